@@ -1,0 +1,28 @@
+#include "support/ExceptionLog.h"
+
+#include "support/Files.h"
+
+std::vector<std::string> ExceptionLogLines(const std::string& dir) {
+  const std::string text = ReadFileText(dir + "/ExceptionLog.txt");
+  std::vector<std::string> lines;
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find("\r\n", start);
+    if (end == std::string::npos) {
+      lines.push_back(text.substr(start));
+      break;
+    }
+    lines.push_back(text.substr(start, end - start));
+    start = end + 2;
+  }
+  return lines;
+}
+
+std::string StampedLinePattern(const std::string& text) {
+  std::string literal;
+  for (char c : text) {
+    if (std::string("\\^$.|?*+()[]{}").find(c) != std::string::npos) literal += '\\';
+    literal += c;
+  }
+  return "^<[0-9]{4}/[0-9]{2}/[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2}> " + literal + "$";
+}

@@ -1,0 +1,15 @@
+// Reading "ExceptionLog.txt" back in tests.
+#ifndef PARVENIX_TESTS_SUPPORT_EXCEPTION_LOG_H
+#define PARVENIX_TESTS_SUPPORT_EXCEPTION_LOG_H
+
+#include <string>
+#include <vector>
+
+// The lines of the log in `dir`, each without its CR LF; a missing file gives none.
+std::vector<std::string> ExceptionLogLines(const std::string& dir);
+
+// The regular expression of a time-stamped line in date order 0 whose text is
+// `text` (given literally): "<YYYY/MM/DD hh:mm:ss> text".
+std::string StampedLinePattern(const std::string& text);
+
+#endif
