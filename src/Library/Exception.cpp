@@ -4,11 +4,19 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 
 bool AppendLine(const char* path, const char* text, bool stamp, bool newline) {
-  (void)stamp;
   FILE* file = std::fopen(path, "ab");
   if (file == nullptr) return false;
+  if (stamp) {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char when[64];
+    std::strftime(when, sizeof when, "%Y/%m/%d %H:%M:%S", &local);
+    std::fprintf(file, "<%s> ", when);
+  }
   std::fprintf(file, newline ? "%s\r\n" : "%s", text);
   return std::fclose(file) == 0;
 }
