@@ -1,7 +1,6 @@
 #include "H264Decoder/AvcodecRegistration.h"
 
 #include <atomic>
-#include <mutex>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -9,11 +8,10 @@ extern "C" {
 
 namespace {
 
-std::once_flag registration_once;
 std::atomic<bool> registered{false};
 std::atomic<int> registration_count{0};
 
-void Register() {
+bool Register() {
   // From libavcodec 58.10 on, every codec is known without registration, and
   // the call is gone from major version 59.
 #if LIBAVCODEC_VERSION_INT < AV_VERSION_INT(58, 10, 100)
@@ -21,12 +19,18 @@ void Register() {
 #endif
   registration_count.fetch_add(1, std::memory_order_relaxed);
   registered.store(true, std::memory_order_release);
+  return true;
 }
 
 }  // namespace
 
 bool AvcodecRegistered() { return registered.load(std::memory_order_acquire); }
 
-void RegisterAvcodecOnce() { std::call_once(registration_once, Register); }
+void RegisterAvcodecOnce() {
+  // The first caller runs the registration; one racing it waits until it is
+  // done (a function-local static is initialised exactly once).
+  static const bool done = Register();
+  (void)done;
+}
 
 int AvcodecRegistrationCount() { return registration_count.load(std::memory_order_relaxed); }
