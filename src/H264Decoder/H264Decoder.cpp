@@ -48,7 +48,9 @@ bool H264Decoder::InitDecoder(int32_t width, int32_t height, int32_t pixel_forma
   AVCodecContext* context = avcodec_alloc_context3(codec);
   if (context == nullptr) return false;
   // One thread and no frame threading: the picture of a frame comes out of the
-  // call that hands the frame in, unless the stream itself reorders pictures.
+  // call that hands the frame in. The low-delay flag stays off, so a stream
+  // with B-frames still comes out in display order: its first pictures are
+  // held back and come out of later calls.
   context->thread_count = 1;
   context->thread_type = 0;
   AVFrame* frame = nullptr;
