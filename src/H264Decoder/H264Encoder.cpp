@@ -90,6 +90,10 @@ bool H264Encoder::InitEncoder(int32_t width, int32_t height, int32_t pixel_forma
     SetOption(parameters, "dct-decimate", "0");
   }
 
+  // The two-pass log names are never used here (no two-pass coding), and
+  // x264 copies them on open and loses the copies when it refuses settings.
+  parameters->rc.psz_stat_out = nullptr;
+  parameters->rc.psz_stat_in = nullptr;
   x264_t* handle = x264_encoder_open(parameters);
   if (handle == nullptr) return false;
   // Each call must return its own picture's frame, since nothing drains the
