@@ -92,20 +92,33 @@ std::vector<uint8_t> DecodeWithFfmpeg(const std::vector<uint8_t>& stream) {
 TEST(H264EncoderStream, FfmpegDecodesTheRightPictures) {
   if (!HaveFfmpeg()) GTEST_SKIP() << "no ffmpeg";
   struct Case {
-    int32_t width, height, level;
+    int32_t width, height, level, flags;
+    const char* field_order;  // ffprobe's reading of the stream
   };
   // 642 gives chroma rows of 321 bytes; level 0 and 8 are the two ends.
-  for (const Case& c : {Case{320, 240, 4}, Case{642, 362, 4}, Case{320, 240, 0},
-                        Case{320, 240, 8}}) {
+  const Case cases[] = {
+      {320, 240, 4, 0, "progressive"},
+      {642, 362, 4, 0, "progressive"},
+      {320, 240, 0, 0, "progressive"},
+      {320, 240, 8, 0, "progressive"},
+      {320, 240, 2, PX_FLAG_INTERLACED | PX_FLAG_AUTO_THREADS, "tt"},
+  };
+  for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) + " level " +
-                 std::to_string(c.level));
+                 std::to_string(c.level) + " flags " + std::to_string(c.flags));
     Settings s;
     s.width = c.width;
     s.height = c.height;
     s.level = c.level;
+    s.flags = c.flags;
     s.rate = 90;
     const Encoded encoded = EncodeClip(s);
     ASSERT_FALSE(encoded.stream.empty());
+    TempDir dir;
+    WriteFileBytes(dir.File("stream.h264"), encoded.stream);
+    EXPECT_EQ(FfprobeField(dir.File("stream.h264"), "width"), std::to_string(c.width));
+    EXPECT_EQ(FfprobeField(dir.File("stream.h264"), "height"), std::to_string(c.height));
+    EXPECT_EQ(FfprobeField(dir.File("stream.h264"), "field_order"), c.field_order);
     const std::vector<uint8_t> decoded = DecodeWithFfmpeg(encoded.stream);
     ASSERT_EQ(decoded.size(), encoded.input.size());
     const size_t picture_bytes = PictureBytes(s);
