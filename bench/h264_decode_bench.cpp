@@ -3,17 +3,13 @@
 //   I420:  the library  vs  libavcodec + a plane copy into one block;
 //   BGR24: the library  vs  libavcodec + libswscale to bgr24.
 // One iteration decodes one frame; the stream (made with x264 at start-up)
-// repeats from its first, key frame. The library is the built module, loaded
-// as a host loads it.
+// repeats from its first, key frame.
 //
 // After the benchmarks, a paired run decodes the stream with both paths in
 // step and prints each direct path's processor time over the library's:
 // 1.00 is equal speed, above 1 the library is faster. Pairing frame by frame
 // keeps the ratio steady on a busy machine, where separate runs drift apart.
 #include <benchmark/benchmark.h>
-#include <dlfcn.h>
-#include <limits.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -39,41 +35,6 @@ constexpr int kHeight = 720;
 constexpr int kFrames = 50;
 
 std::vector<std::vector<uint8_t>> g_units;
-
-// The exported functions of the module.
-struct Module {
-  decltype(&PX_CreateObject) create;
-  decltype(&PX_DestroyObject) destroy;
-  decltype(&PX_Decoder_InitDecoder) init;
-  decltype(&PX_Decoder_ExitDecoder) exit;
-  decltype(&PX_Decoder_DecodeVideoFrame) decode;
-} px;
-
-// The module beside this program's build folder (src/ next to bench/), or
-// the one the loader finds.
-bool LoadModule() {
-  std::string path = "libParvenix.so.1";
-  char self[PATH_MAX];
-  const ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
-  if (length > 0) {
-    self[length] = '\0';
-    std::string dir(self);
-    dir = dir.substr(0, dir.rfind('/'));
-    const std::string built = dir.substr(0, dir.rfind('/')) + "/src/libParvenix.so.1";
-    if (access(built.c_str(), R_OK) == 0) path = built;
-  }
-  void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-  if (module == nullptr) {
-    std::fprintf(stderr, "bench_h264_decode: %s\n", dlerror());
-    return false;
-  }
-  px.create = reinterpret_cast<decltype(px.create)>(dlsym(module, "PX_CreateObject"));
-  px.destroy = reinterpret_cast<decltype(px.destroy)>(dlsym(module, "PX_DestroyObject"));
-  px.init = reinterpret_cast<decltype(px.init)>(dlsym(module, "PX_Decoder_InitDecoder"));
-  px.exit = reinterpret_cast<decltype(px.exit)>(dlsym(module, "PX_Decoder_ExitDecoder"));
-  px.decode = reinterpret_cast<decltype(px.decode)>(dlsym(module, "PX_Decoder_DecodeVideoFrame"));
-  return px.create && px.destroy && px.init && px.exit && px.decode;
-}
 
 // The clip through x264 (zero latency, one access unit per picture).
 bool MakeStream() {
@@ -130,21 +91,21 @@ size_t PictureBytes(int32_t format) {
 class LibraryPath {
  public:
   explicit LibraryPath(int32_t format) : output_(PictureBytes(format)) {
-    decoder_ = px.create(PX_CODEC_H264_DECODER, 0);
+    decoder_ = PX_CreateObject(PX_CODEC_H264_DECODER, 0);
     if (decoder_ != nullptr &&
-        !px.init(decoder_, PX_CODEC_H264_DECODER, kWidth, kHeight, format)) {
-      px.destroy(decoder_, PX_CODEC_H264_DECODER);
+        !PX_Decoder_InitDecoder(decoder_, PX_CODEC_H264_DECODER, kWidth, kHeight, format)) {
+      PX_DestroyObject(decoder_, PX_CODEC_H264_DECODER);
       decoder_ = nullptr;
     }
   }
   ~LibraryPath() {
     if (decoder_ == nullptr) return;
-    px.exit(decoder_, PX_CODEC_H264_DECODER);
-    px.destroy(decoder_, PX_CODEC_H264_DECODER);
+    PX_Decoder_ExitDecoder(decoder_, PX_CODEC_H264_DECODER);
+    PX_DestroyObject(decoder_, PX_CODEC_H264_DECODER);
   }
   bool ok() const { return decoder_ != nullptr; }
   bool Frame(const std::vector<uint8_t>& unit) {
-    return px.decode(decoder_, PX_CODEC_H264_DECODER, unit.data(),
+    return PX_Decoder_DecodeVideoFrame(decoder_, PX_CODEC_H264_DECODER, unit.data(),
                      static_cast<int32_t>(unit.size()), output_.data, false, 0);
   }
 
@@ -284,7 +245,6 @@ int main(int argc, char** argv) {
     }
   }
   benchmark::Initialize(&argc, argv);
-  if (!LoadModule()) return 1;
   if (!MakeStream()) {
     std::fprintf(stderr, "bench_h264_decode: x264 could not make the stream\n");
     return 1;
