@@ -1,7 +1,9 @@
-// Streams from libx264 through the type-1 decoder: the pictures that come out
-// are ffmpeg's decode of the same stream, in the output format's byte rule.
+// Streams from our own encoder and from ffmpeg's libx264 through the type-1
+// decoder: the pictures that come out are ffmpeg's decode of the same stream,
+// in the output format's byte rule.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -17,61 +19,112 @@ struct StreamCase {
   int width;
   int height;
   int frames;
-  const char* pix_fmt;  // coded by libx264 and decoded by ffmpeg
-  const char* x264;
+  const char* pix_fmt;  // as coded and as ffmpeg decodes it, without conversion
+  const char* x264;     // ffmpeg's libx264 arguments; null: our own encoder
+  int32_t flags;        // our encoder's flags and options (level 4, quality 80)
+  const char* options;
   bool reorders;        // B-frames: the first pictures come out of later calls
 };
 
 const StreamCase kStreams[] = {
-    {"baseline", 176, 144, 12, "yuv420p", "-profile:v baseline", false},
-    {"baseline_slices", 176, 144, 6, "yuv420p", "-profile:v baseline -x264-params slices=3", false},
-    {"high_bframes", 176, 144, 14, "yuv420p", "-profile:v high -bf 3", true},
-    {"high_cropped", 200, 120, 8, "yuv420p", "-profile:v high -tune zerolatency", false},
-    {"full_range", 96, 64, 6, "yuvj420p", "-profile:v high -tune zerolatency", false},
+    {"ours_baseline", 176, 144, 10, "yuv420p", nullptr, 0, "", false},
+    {"ours_interlaced", 176, 144, 8, "yuv420p", nullptr, PX_FLAG_INTERLACED, "", false},
+    {"ours_high_bitrate", 96, 64, 8, "yuv420p", nullptr, PX_FLAG_BITRATE, "--profile high",
+     false},
+    {"baseline", 176, 144, 10, "yuv420p", "-profile:v baseline", 0, nullptr, false},
+    {"baseline_slices", 176, 144, 6, "yuv420p", "-profile:v baseline -x264-params slices=3", 0,
+     nullptr, false},
+    {"high_bframes", 176, 144, 14, "yuv420p", "-profile:v high -bf 3", 0, nullptr, true},
+    {"high_cropped", 200, 120, 8, "yuv420p", "-profile:v high -tune zerolatency", 0, nullptr,
+     false},
+    {"full_range", 96, 64, 6, "yuvj420p", "-profile:v high -tune zerolatency", 0, nullptr, false},
 };
+constexpr size_t kStreamCount = sizeof kStreams / sizeof kStreams[0];
 
+// The streams and ffmpeg's decode of each, made once per test program.
 class StreamsTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    if (!HaveFfmpeg()) GTEST_SKIP() << "ffmpeg not found";
+  static void SetUpTestSuite() {
+    if (!HaveFfmpeg()) return;
+    dir_ = new TempDir();
+    streams_ = new std::vector<H264TestStream>(kStreamCount);
+    references_ = new std::vector<std::vector<uint8_t>>(kStreamCount);
+    for (size_t i = 0; i < kStreamCount; ++i) {
+      const StreamCase& c = kStreams[i];
+      H264TestStream& s = (*streams_)[i];
+      const bool made =
+          c.x264 != nullptr
+              ? EncodeClipWithLibx264(dir_->path(), c.name, c.width, c.height, c.frames,
+                                      c.pix_fmt, c.x264, &s)
+              : EncodeClipWithLibrary(dir_->path(), c.name, c.width, c.height, c.frames, 80, 4,
+                                      c.flags, c.options, &s);
+      if (made) (*references_)[i] = FfmpegDecodeH264(s.file, c.pix_fmt);
+    }
   }
-  TempDir dir_;
+  static void TearDownTestSuite() {
+    delete references_;
+    delete streams_;
+    delete dir_;
+    references_ = nullptr;
+    streams_ = nullptr;
+    dir_ = nullptr;
+  }
+  void SetUp() override {
+    if (streams_ == nullptr) GTEST_SKIP() << "ffmpeg not found";
+  }
+
+  // ffmpeg's picture `index` of stream `i` as one I420 block.
+  static const uint8_t* Reference(size_t i, size_t index) {
+    const StreamCase& c = kStreams[i];
+    return (*references_)[i].data() + DecodedPictureBytes(c.width, c.height, PX_PIXEL_I420) * index;
+  }
+
+  // Checks the run's shape for stream `i`: a stream without B-frames gives
+  // its picture in the call of its own frame, one with B-frames only holds
+  // pictures back at the start. Returns false when the stream is missing.
+  static bool ExpectShape(size_t i, const DecodeRun& run) {
+    const StreamCase& c = kStreams[i];
+    const H264TestStream& s = (*streams_)[i];
+    const size_t picture = DecodedPictureBytes(c.width, c.height, PX_PIXEL_I420);
+    EXPECT_EQ(s.units.size(), static_cast<size_t>(c.frames)) << c.name;
+    EXPECT_EQ((*references_)[i].size(), picture * static_cast<size_t>(c.frames)) << c.name;
+    if (s.units.size() != static_cast<size_t>(c.frames) ||
+        (*references_)[i].size() != picture * static_cast<size_t>(c.frames))
+      return false;
+    size_t held = 0;
+    while (held < run.results.size() && !run.results[held]) ++held;
+    for (size_t f = held; f < run.results.size(); ++f)
+      EXPECT_TRUE(run.results[f]) << c.name << " frame " << f;
+    if (c.reorders) {
+      EXPECT_GT(held, 0u) << c.name;
+      EXPECT_LE(held, 3u) << c.name;
+    } else {
+      EXPECT_EQ(held, 0u) << c.name;
+    }
+    EXPECT_TRUE(run.guard_intact) << c.name;
+    EXPECT_TRUE(run.untouched_on_false) << c.name;
+    return true;
+  }
+
+  static TempDir* dir_;
+  static std::vector<H264TestStream>* streams_;
+  static std::vector<std::vector<uint8_t>>* references_;
 };
 
-// The run's pictures are ffmpeg's first pictures; a stream without B-frames
-// gives its picture in the call of its own frame, one with B-frames only
-// holds pictures back at the start.
-void ExpectPicturesOf(const StreamCase& c, const DecodeRun& run,
-                      const std::vector<uint8_t>& reference, size_t picture) {
-  ASSERT_EQ(run.results.size(), static_cast<size_t>(c.frames));
-  ASSERT_EQ(reference.size(), picture * static_cast<size_t>(c.frames)) << c.name;
-  size_t held = 0;
-  while (held < run.results.size() && !run.results[held]) ++held;
-  for (size_t i = held; i < run.results.size(); ++i) EXPECT_TRUE(run.results[i]) << c.name << " frame " << i;
-  if (c.reorders) {
-    EXPECT_GT(held, 0u) << c.name;
-    EXPECT_LE(held, 3u) << c.name;
-  } else {
-    EXPECT_EQ(held, 0u) << c.name;
-  }
-  for (size_t i = 0; i < run.pictures.size(); ++i) {
-    const bool same = std::equal(run.pictures[i].begin(), run.pictures[i].end(),
-                                 reference.begin() + static_cast<std::ptrdiff_t>(picture * i));
-    EXPECT_TRUE(same) << c.name << " picture " << i;
-  }
-  EXPECT_TRUE(run.guard_intact) << c.name;
-  EXPECT_TRUE(run.untouched_on_false) << c.name;
-}
+TempDir* StreamsTest::dir_ = nullptr;
+std::vector<H264TestStream>* StreamsTest::streams_ = nullptr;
+std::vector<std::vector<uint8_t>>* StreamsTest::references_ = nullptr;
 
 TEST_F(StreamsTest, I420IsFfmpegsDecodeByteForByte) {
-  for (const StreamCase& c : kStreams) {
-    H264TestStream stream;
-    ASSERT_TRUE(EncodeClipWithLibx264(dir_.path(), c.name, c.width, c.height, c.frames,
-                                      c.pix_fmt, c.x264, &stream));
-    ASSERT_EQ(stream.units.size(), static_cast<size_t>(c.frames)) << c.name;
-    const std::vector<uint8_t> reference = FfmpegDecodeH264(stream.file, c.pix_fmt);
-    const DecodeRun run = DecodeWithLibrary(stream.units, c.width, c.height, PX_PIXEL_I420);
-    ExpectPicturesOf(c, run, reference, DecodedPictureBytes(c.width, c.height, PX_PIXEL_I420));
+  for (size_t i = 0; i < kStreamCount; ++i) {
+    const StreamCase& c = kStreams[i];
+    const DecodeRun run = DecodeWithLibrary((*streams_)[i].units, c.width, c.height, PX_PIXEL_I420);
+    if (!ExpectShape(i, run)) continue;
+    const size_t bytes = DecodedPictureBytes(c.width, c.height, PX_PIXEL_I420);
+    for (size_t p = 0; p < run.pictures.size(); ++p)
+      EXPECT_TRUE(std::equal(run.pictures[p].begin(), run.pictures[p].end(), Reference(i, p)))
+          << c.name << " picture " << p;
+    EXPECT_EQ(run.pictures.empty() ? 0 : run.pictures[0].size(), bytes);
   }
 }
 

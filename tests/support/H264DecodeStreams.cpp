@@ -29,6 +29,44 @@ bool EncodeClipWithLibx264(const std::string& dir, const std::string& name, int 
   return !stream->units.empty();
 }
 
+bool EncodeClipWithLibrary(const std::string& dir, const std::string& name, int width,
+                           int height, int frames, int32_t rate, int32_t level, int32_t flags,
+                           const char* options, H264TestStream* stream) {
+  stream->file = dir + "/" + name + ".h264";
+  stream->width = width;
+  stream->height = height;
+  stream->units.clear();
+  void* encoder = PX_CreateObject(PX_CODEC_H264_ENCODER, 0);
+  if (encoder == nullptr) return false;
+  if (!PX_Encoder_InitEncoder(encoder, PX_CODEC_H264_ENCODER, width, height, PX_PIXEL_I420, rate,
+                              250, level, flags, 1, 1, 25, 1, options)) {
+    PX_DestroyObject(encoder, PX_CODEC_H264_ENCODER);
+    return false;
+  }
+  std::vector<uint8_t> picture(px_clip_i420_bytes(width, height));
+  std::vector<uint8_t> frame(PX_ENCODER_OUTPUT_BYTES(width, height));
+  std::vector<uint8_t> file;
+  bool ok = true;
+  for (int i = 0; i < frames && ok; ++i) {
+    px_clip_frame_i420(picture.data(), width, height, i);
+    uint8_t* u = picture.data() + static_cast<size_t>(width) * height;
+    uint8_t* v = u + static_cast<size_t>(width / 2) * (height / 2);
+    int32_t length = 0;
+    bool key = false;
+    ok = PX_Encoder_EncodeVF(encoder, PX_CODEC_H264_ENCODER, picture.data(), u, v, frame.data(),
+                             &length, &key, false) &&
+         length > 0;
+    if (ok) {
+      stream->units.emplace_back(frame.begin(), frame.begin() + length);
+      file.insert(file.end(), frame.begin(), frame.begin() + length);
+    }
+  }
+  PX_Encoder_ExitEncoder(encoder, PX_CODEC_H264_ENCODER);
+  PX_DestroyObject(encoder, PX_CODEC_H264_ENCODER);
+  WriteFileBytes(stream->file, file);
+  return ok;
+}
+
 std::vector<uint8_t> FfmpegDecodeH264(const std::string& file, const std::string& pix_fmt) {
   TempDir dir;
   const std::string output = dir.File("decoded.raw");

@@ -23,6 +23,14 @@ bool EncodeClipWithLibx264(const std::string& dir, const std::string& name, int 
                            int height, int frames, const std::string& pix_fmt,
                            const std::string& x264_arguments, H264TestStream* stream);
 
+// Encodes `frames` pictures of the clip through the library's own H.264
+// encoder (type 3, I420, quality `rate`, 25 pictures per second) with `level`,
+// `flags` and `options`; each call's frame is one unit. The frames are also
+// written to `dir`/`name`.h264.
+bool EncodeClipWithLibrary(const std::string& dir, const std::string& name, int width,
+                           int height, int frames, int32_t rate, int32_t level, int32_t flags,
+                           const char* options, H264TestStream* stream);
+
 // ffmpeg's decode of a raw H.264 file, every picture in display order, as raw
 // pictures of `pix_fmt` without conversion when it is the decoded format.
 std::vector<uint8_t> FfmpegDecodeH264(const std::string& file, const std::string& pix_fmt);
