@@ -109,8 +109,18 @@ int SourceLine(const std::string& file, const std::string& snippet) {
   return found;
 }
 
-std::string ProgramBugText(const std::string& file, const std::string& snippet) {
+int SourceLineAfter(const std::string& file, const std::string& anchor, const std::string& call) {
+  const int start = SourceLine(file, anchor);
+  if (start == 0) return 0;
+  std::ifstream source(std::string(PARVENIX_SOURCE_DIR) + "/" + file);
+  std::string line;
+  for (int number = 1; std::getline(source, line); ++number)
+    if (number >= start && line.find(call) != std::string::npos) return number;
+  return 0;
+}
+
+std::string ProgramBugText(const std::string& file, const std::string& anchor) {
   std::ostringstream text;
-  text << "program_bug: File: " << file << ", Line: " << SourceLine(file, snippet);
+  text << "program_bug: File: " << file << ", Line: " << SourceLineAfter(file, anchor, "program_bug(");
   return text.str();
 }

@@ -53,7 +53,12 @@ std::string StampOf(std::time_t when);
 // several do. Lets tests name the exact line of a library check.
 int SourceLine(const std::string& file, const std::string& snippet);
 
-// "program_bug: File: <file>, Line: <line of snippet>".
-std::string ProgramBugText(const std::string& file, const std::string& snippet);
+// The number of the first line at or after the line of `anchor` (found as
+// by SourceLine) that contains `call`; 0 when there is none.
+int SourceLineAfter(const std::string& file, const std::string& anchor, const std::string& call);
+
+// "program_bug: File: <file>, Line: <n>", n the first line at or after the
+// line of `anchor` that calls program_bug.
+std::string ProgramBugText(const std::string& file, const std::string& anchor);
 
 #endif
