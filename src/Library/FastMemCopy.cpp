@@ -19,8 +19,12 @@ void* FastMemCopy(void* destination, const void* source, int32_t count) {
   if (slot == kFastMemCopyPlatform) {
     // A count of 0 (or a negative one, which callers never pass) copies
     // nothing; memcpy is not called, as it may not be given null pointers.
-    if (count > 0) std::memcpy(destination, source, static_cast<size_t>(count));
-    return destination;
+    if (count <= 0) return destination;
+    // Hidden from the optimiser: knowing the count is below 144, the compiler
+    // would replace the runtime's copy with a slower loop of its own.
+    size_t bytes = static_cast<size_t>(count);
+    __asm__("" : "+r"(bytes));
+    return std::memcpy(destination, source, bytes);
   }
   return FastMemCopyTable[slot](destination, source, static_cast<size_t>(count));
 }

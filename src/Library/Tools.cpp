@@ -17,6 +17,17 @@ namespace {
 // Addresses print as their whole value, as wide as a pointer is.
 uintptr_t Address(const void* pointer) { return reinterpret_cast<uintptr_t>(pointer); }
 
+// Out of line, so that the checked copy itself keeps no message buffer.
+[[noreturn]] __attribute__((noinline, cold)) void RefuseMemCopyCount(const void* destination,
+                                                                      const void* source,
+                                                                      int32_t count) {
+  char message[200];
+  std::snprintf(message, sizeof message, "MemCopy( %" PRIXPTR "H, %" PRIXPTR "H, %d )",
+                Address(destination), Address(source), static_cast<int>(count));
+  runtime_error(__FILE__, __LINE__, message, true);
+  __builtin_unreachable();
+}
+
 }  // namespace
 
 char* StrCopy(char* destination, const char* source, int32_t size) {
@@ -50,12 +61,7 @@ char* StrCat(char* destination, const char* source, int32_t size) {
 void* MemCopy(void* destination, const void* source, int32_t count) {
   if (destination == nullptr || source == nullptr) program_bug(__FILE__, __LINE__);
   if (count == 0) return destination;
-  if (count < 0) {
-    char message[200];
-    std::snprintf(message, sizeof message, "MemCopy( %" PRIXPTR "H, %" PRIXPTR "H, %d )",
-                  Address(destination), Address(source), static_cast<int>(count));
-    runtime_error(__FILE__, __LINE__, message, true);
-  }
+  if (count < 0) RefuseMemCopyCount(destination, source, count);
   return FastMemCopy(destination, source, count);
 }
 

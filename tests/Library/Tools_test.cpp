@@ -199,7 +199,7 @@ TEST(ToolsDeathTest, NegativeMemCopyCountNamesTheAddressesInFull) {
   void* destination = reinterpret_cast<void*>(static_cast<uintptr_t>(sizeof(void*) == 8 ? 0x7FFFA0B1C2D0ull : 0xA0B1C2D0u));
   const void* source = reinterpret_cast<const void*>(static_cast<uintptr_t>(0xABCu));
   const std::string destination_hex = sizeof(void*) == 8 ? "7FFFA0B1C2D0" : "A0B1C2D0";
-  const int line = SourceLineAfter(kSource, "void* MemCopy(void*", "runtime_error(");
+  const int line = SourceLineAfter(kSource, "void RefuseMemCopyCount(", "runtime_error(");
   ASSERT_GT(line, 0);
   struct Case {
     int32_t count;
