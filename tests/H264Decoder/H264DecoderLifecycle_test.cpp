@@ -4,15 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <climits>
-#include <fstream>
-#include <regex>
+#include <ctime>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "H264Decoder/H264Decoder.h"
 #include "parvenix.h"
-#include "support/ExceptionLog.h"
+#include "support/ErrorExitCheck.h"
 #include "support/Ffmpeg.h"
 #include "support/Files.h"
 #include "support/H264DecodeStreams.h"
@@ -22,25 +21,7 @@ namespace {
 
 constexpr int32_t kType = PX_CODEC_H264_DECODER;
 
-// The 1-based line of the one line of `file` (relative to the tree) holding `text`.
-int SourceLine(const std::string& file, const std::string& text) {
-  std::ifstream in(std::string(PARVENIX_SOURCE_DIR) + "/" + file);
-  std::string line;
-  int number = 0, found = 0;
-  while (std::getline(in, line)) {
-    ++number;
-    if (line.find(text) != std::string::npos) {
-      if (found != 0) return -1;
-      found = number;
-    }
-  }
-  return found;
-}
-
-std::string DecoderLine(const std::string& exit, const std::string& call) {
-  const int line = SourceLine("src/H264Decoder/H264Decoder.cpp", call);
-  return exit + ": File: src/H264Decoder/H264Decoder.cpp, Line: " + std::to_string(line);
-}
+constexpr char kSource[] = "src/H264Decoder/H264Decoder.cpp";
 
 // Small real streams, made once per test program.
 class DecoderTest : public ::testing::Test {
@@ -244,25 +225,23 @@ TEST_F(DecoderTest, OtherPictureFormatsWriteOneLineEachAndFail) {
       {"yuv420_10bit", "yuv420p10le", "-profile:v high10 -tune zerolatency"},
       {"yuv444", "yuv444p", "-profile:v high444 -tune zerolatency"},
   };
-  const std::string line = DecoderLine("runtime_error", "runtime_error(__FILE__, __LINE__, EmptyString, false)");
-  ASSERT_EQ(line.find("Line: -1"), std::string::npos);
+  const int line = SourceLine(kSource, "runtime_error(__FILE__, __LINE__, EmptyString, false)");
+  ASSERT_GT(line, 0);
+  const std::string text =
+      std::string("runtime_error: File: ") + kSource + ", Line: " + std::to_string(line);
   for (const FormatCase& c : cases) {
     H264TestStream stream;
     ASSERT_TRUE(EncodeClipWithLibx264(dir_->path(), c.name, 64, 48, 5, c.pix_fmt, c.x264, &stream));
     TempDir work;
     ScopedChdir in(work.path());
+    const std::time_t from = std::time(nullptr);
     for (int32_t format : {PX_PIXEL_I420, PX_PIXEL_YUY2, PX_PIXEL_BGR24}) {
       const DecodeRun run = DecodeWithLibrary(stream.units, 64, 48, format);
       ASSERT_EQ(run.results.size(), 5u);
       for (bool result : run.results) EXPECT_FALSE(result) << c.name;
       EXPECT_TRUE(run.untouched_on_false) << c.name;
     }
-    const std::vector<std::string> lines = ExceptionLogLines(work.path());
-    ASSERT_EQ(lines.size(), 15u) << c.name;
-    for (const std::string& text : lines)
-      EXPECT_TRUE(std::regex_match(text, std::regex(StampedLinePattern(line)))) << text;
-    const std::string raw = ReadFileText(work.File("ExceptionLog.txt"));
-    EXPECT_EQ(raw.substr(raw.size() - 2), "\r\n");
+    EXPECT_TRUE(LogHolds(work.path(), std::vector<LogLine>(15, Stamped(text)), from)) << c.name;
     // Still alive and decoding.
     const DecodeRun good = DecodeWithLibrary(small_->units, 64, 48, PX_PIXEL_I420);
     ASSERT_EQ(good.pictures.size(), small_->units.size());
@@ -316,19 +295,14 @@ TEST_F(DecoderTest, DestroyingAnOpenDecoderEndsTheProcess) {
   PX_DestroyObject(closed, kType);
   EXPECT_FALSE(FileExists("ExceptionLog.txt"));
 
-  EXPECT_EXIT(
-      {
-        void* open = PX_CreateObject(kType, 0);
-        PX_Decoder_InitDecoder(open, kType, 64, 48, PX_PIXEL_I420);
-        PX_DestroyObject(open, kType);
-      },
-      ::testing::ExitedWithCode(1), "");
-  const std::vector<std::string> lines = ExceptionLogLines(work.path());
-  ASSERT_EQ(lines.size(), 1u);
-  const std::string line = DecoderLine("program_bug", "program_bug(__FILE__, __LINE__)");
-  EXPECT_TRUE(std::regex_match(lines[0], std::regex(StampedLinePattern(line)))) << lines[0];
-  const std::string raw = ReadFileText(work.File("ExceptionLog.txt"));
-  EXPECT_EQ(raw.substr(raw.size() - 2), "\r\n");
+  const std::time_t from = std::time(nullptr);
+  PX_EXPECT_EXIT_1({
+    void* open = PX_CreateObject(kType, 0);
+    PX_Decoder_InitDecoder(open, kType, 64, 48, PX_PIXEL_I420);
+    PX_DestroyObject(open, kType);
+  });
+  EXPECT_TRUE(LogHolds(work.path(), {Stamped(ProgramBugText(kSource, "H264Decoder::~H264Decoder()"))},
+                       from));
 }
 
 }  // namespace
