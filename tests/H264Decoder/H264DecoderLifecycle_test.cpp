@@ -158,6 +158,35 @@ TEST_F(DecoderTest, InputCopyGrowsByItsRule) {
   PX_DestroyObject(object, kType);
 }
 
+// Every format is written top row first and without post-processing,
+// whatever the two arguments say.
+TEST_F(DecoderTest, FlipAndPostprocessingChangeNothing) {
+  for (int32_t format : {PX_PIXEL_I420, PX_PIXEL_YUY2, PX_PIXEL_BGR24}) {
+    void* plain = PX_CreateObject(kType, 0);
+    void* flipped = PX_CreateObject(kType, 0);
+    ASSERT_TRUE(PX_Decoder_InitDecoder(plain, kType, 64, 48, format));
+    ASSERT_TRUE(PX_Decoder_InitDecoder(flipped, kType, 64, 48, format));
+    const size_t bytes = DecodedPictureBytes(64, 48, format);
+    OffsetBuffer a(bytes, 0), b(bytes, 0);
+    for (size_t i = 0; i < small_->units.size(); ++i) {
+      const std::vector<uint8_t>& unit = small_->units[i];
+      const int32_t length = static_cast<int32_t>(unit.size());
+      a.Fill(0);
+      b.Fill(0);
+      ASSERT_TRUE(PX_Decoder_DecodeVideoFrame(plain, kType, unit.data(), length, a.data(), false, 0));
+      ASSERT_TRUE(PX_Decoder_DecodeVideoFrame(flipped, kType, unit.data(), length, b.data(), true,
+                                              static_cast<int32_t>(i % 8)));
+      EXPECT_EQ(std::vector<uint8_t>(a.data(), a.data() + bytes),
+                std::vector<uint8_t>(b.data(), b.data() + bytes))
+          << "format " << format << " frame " << i;
+    }
+    for (void* decoder : {plain, flipped}) {
+      PX_Decoder_ExitDecoder(decoder, kType);
+      PX_DestroyObject(decoder, kType);
+    }
+  }
+}
+
 // A host's bad arguments fail the call without a line; the frame handed in
 // with a null output is still decoded, so the next picture is right.
 TEST_F(DecoderTest, BadArgumentsFailWithoutEndingTheProcess) {
