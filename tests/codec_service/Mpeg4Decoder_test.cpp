@@ -3,6 +3,7 @@
 #include "codec_service/Mpeg4Decoder.h"
 
 #include <gtest/gtest.h>
+#include <malloc.h>
 
 #include <algorithm>
 #include <climits>
@@ -215,6 +216,70 @@ TEST(Mpeg4Decoder, CopiesExactlyOnePictureInEachFormat) {
                 size.bytes[i])
           << size.width << "x" << size.height << " format " << formats[i];
   }
+}
+
+TEST(Mpeg4Decoder, BytesXvidLeavesUnwrittenAtOddSizesAreZero) {
+  if (!HaveFfmpeg()) GTEST_SKIP() << "no ffmpeg";
+  // XviD writes I420 chroma planes of (width/2) x (height/2) and packed rows
+  // of an even number of pixels, an even number of rows: the rest of the
+  // picture the host receives is zero, never memory no picture was written to.
+  TempDir dir;
+  const auto encode = [&](int width, int height) {
+    const std::string name = dir.File(std::to_string(width) + ".m4v");
+    return Ffmpeg("-f lavfi -i testsrc=size=" + std::to_string(width) + "x" +
+                  std::to_string(height) +
+                  ":rate=25 -frames:v 1 -pix_fmt yuv420p -c:v mpeg4 -q:v 3 -f m4v " +
+                         ShellQuote(name))
+               ? SplitMpeg4Frames(ReadFileBytes(name))
+               : std::vector<std::vector<uint8_t>>{};
+  };
+  // A picture of another size first: the next instance's scratch is new memory again.
+  const auto bright = encode(1280, 720);
+#if defined(__GLIBC__) && !defined(__SANITIZE_ADDRESS__)
+  mallopt(M_PERTURB, 0x5a);  // new memory is never zero by chance
+#endif
+  const auto odd = encode(641, 481);
+  ASSERT_EQ(bright.size(), 1u);
+  ASSERT_EQ(odd.size(), 1u);
+  constexpr size_t kI420Written = 641 * 481 + 2 * 320 * 240;
+  for (int32_t format : {PX_PIXEL_RGB555, PX_PIXEL_BGR24, PX_PIXEL_YUY2, PX_PIXEL_I420}) {
+    for (bool flip : {false, true}) {
+      void* object = PX_CreateObject(PX_CODEC_MPEG4_DECODER, 0);
+      std::vector<uint8_t> large(1280 * 720 * 3, 0);
+      ASSERT_TRUE(PX_Decoder_InitDecoder(object, PX_CODEC_MPEG4_DECODER, 1280, 720, format));
+      ASSERT_TRUE(PX_Decoder_DecodeVideoFrame(object, PX_CODEC_MPEG4_DECODER, bright[0].data(),
+                                              static_cast<int32_t>(bright[0].size()),
+                                              large.data(), false, 0));
+      PX_Decoder_ExitDecoder(object, PX_CODEC_MPEG4_DECODER);
+      Mpeg4OutputPicture layout{};
+      ASSERT_TRUE(Mpeg4OutputFor(format, 641, 481, &layout));
+      std::vector<uint8_t> output(static_cast<size_t>(layout.bytes), 0x77);
+      ASSERT_TRUE(PX_Decoder_InitDecoder(object, PX_CODEC_MPEG4_DECODER, 641, 481, format));
+      ASSERT_TRUE(PX_Decoder_DecodeVideoFrame(object, PX_CODEC_MPEG4_DECODER, odd[0].data(),
+                                              static_cast<int32_t>(odd[0].size()),
+                                              output.data(), flip, 0));
+      PX_Decoder_ExitDecoder(object, PX_CODEC_MPEG4_DECODER);
+      PX_DestroyObject(object, PX_CODEC_MPEG4_DECODER);
+      size_t unwritten = 0, nonzero = 0;
+      const auto count = [&](size_t at) {
+        ++unwritten;
+        nonzero += output[at] != 0;
+      };
+      if (format == PX_PIXEL_I420) {
+        for (size_t at = kI420Written; at < output.size(); ++at) count(at);
+        EXPECT_EQ(unwritten, 560u);
+      } else {
+        const auto stride = static_cast<size_t>(layout.stride), pixel = stride / 641;
+        for (size_t y = 0; y < 480; ++y)
+          for (size_t b = 0; b < pixel; ++b) count(y * stride + 640 * pixel + b);
+        for (size_t x = 0; x < stride; ++x) count(480 * stride + x);
+      }
+      EXPECT_EQ(nonzero, 0u) << "format " << format << " flip " << flip << " of " << unwritten;
+    }
+  }
+#if defined(__GLIBC__) && !defined(__SANITIZE_ADDRESS__)
+  mallopt(M_PERTURB, 0);
+#endif
 }
 
 }  // namespace
