@@ -303,9 +303,10 @@ class RatioReporter : public benchmark::ConsoleReporter {
 
 }  // namespace
 
-// "--rounds=N": how often the side-by-side runs decode every frame (default 8).
+// "--rounds=N": how often the side-by-side runs decode every frame (default 3,
+// enough for a smoke run; measure with 20 or more).
 int TakeRounds(int* argc, char** argv) {
-  int rounds = 8;
+  int rounds = 3;
   int kept = 1;
   for (int i = 1; i < *argc; ++i) {
     if (std::strncmp(argv[i], "--rounds=", 9) == 0)
