@@ -45,9 +45,12 @@ bool Mpeg4Decoder::InitDecoder(int32_t width, int32_t height, int32_t pixel_form
   if (width < 1 || height < 1) return false;
   // XviD writes the whole picture behind the scratch's first megabyte: a
   // picture that does not fit there is refused now rather than at every frame.
+  // A format that no frame is written in is held to the smallest picture of
+  // any format, so that XviD is never asked for a size that nothing could use.
   Mpeg4OutputPicture picture;
-  if (Mpeg4OutputFor(pixel_format, width, height, &picture) && picture.bytes > kMpeg4PictureRoom)
-    return false;
+  if (!Mpeg4OutputFor(pixel_format, width, height, &picture))
+    Mpeg4OutputFor(4, width, height, &picture);
+  if (picture.bytes > kMpeg4PictureRoom) return false;
 
   InitXvidOnce();
   xvid_dec_create_t create{};

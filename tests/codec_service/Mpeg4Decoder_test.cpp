@@ -127,8 +127,10 @@ TEST(Mpeg4Decoder, InitRefusesSizesThatDoNotFitTheScratch) {
       {65536, 65536, PX_PIXEL_I420, false}, {INT32_MAX, 2, PX_PIXEL_BGR24, false},
       {0, 480, PX_PIXEL_I420, false},      {640, 0, PX_PIXEL_I420, false},
       {-640, -480, PX_PIXEL_I420, false},  {-1, 480, 3, false},
-      // A format that no frame can be written in still opens.
-      {640, 480, 3, true},
+      // A format that no frame can be written in still opens, up to the
+      // largest size of any format.
+      {640, 480, 3, true},                 {2048, 2366, 3, true},
+      {2048, 2367, 3, false},              {100000, 100000, 1000, false},
   };
   for (const auto& c : cases) {
     OpenDecoder decoder(c.width, c.height, c.format);
