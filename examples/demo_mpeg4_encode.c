@@ -28,8 +28,8 @@ int demo_mpeg4_encode(struct demo_stream *stream) {
   const size_t frame_room = PX_ENCODER_OUTPUT_BYTES(DEMO_WIDTH, DEMO_HEIGHT);
   uint8_t *picture = malloc(picture_bytes);
   uint8_t *frame = malloc(frame_room);
-  /* Room for every frame at its largest, so the stream never has to grow. */
-  uint8_t *data = malloc(frame_room * DEMO_FRAMES);
+  size_t capacity = frame_room;
+  uint8_t *data = malloc(capacity);
   FILE *file = NULL;
   void *encoder = NULL;
   double encode_seconds = 0.0;
@@ -70,6 +70,15 @@ int demo_mpeg4_encode(struct demo_stream *stream) {
     if (!ok || length <= 0) {
       printf("mpeg4_encode: frame %d failed\n", i);
       goto done;
+    }
+    if (stream->size + (size_t)length > capacity) {
+      uint8_t *grown = realloc(data, 2 * capacity);
+      if (grown == NULL) {
+        printf("mpeg4_encode: out of memory\n");
+        goto done;
+      }
+      data = grown;
+      capacity *= 2;
     }
     memcpy(data + stream->size, frame, (size_t)length);
     stream->size += (size_t)length;

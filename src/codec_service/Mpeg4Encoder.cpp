@@ -18,8 +18,8 @@ constexpr int64_t kMaxFrameSeconds = 65535;
 
 }  // namespace
 
-bool Mpeg4EncoderAcceptsSettings(int32_t width, int32_t /*height*/, int32_t pixel_format,
-                                 int32_t fps_num, int32_t fps_den) {
+bool Mpeg4EncoderAcceptsSettings(int32_t width, int32_t pixel_format, int32_t fps_num,
+                                 int32_t fps_den) {
   if ((pixel_format == kPixelBgr24 || pixel_format == kPixelYuy2) && width < kMinPackedWidth)
     return false;
   if (fps_num <= 0 || fps_den < 0) return false;
@@ -36,11 +36,12 @@ bool Mpeg4Encoder::InitEncoder(int32_t width, int32_t height, int32_t pixel_form
   if (handle_ != nullptr) return false;
   // Without its block the rate control plugin has nothing to read.
   if (rate_control_ == nullptr) return false;
-  if (!Mpeg4EncoderAcceptsSettings(width, height, pixel_format, fps_num, fps_den)) return false;
+  if (!Mpeg4EncoderAcceptsSettings(width, pixel_format, fps_num, fps_den)) return false;
   InitXvidOnce();
 
   // The bit rate is one above the rate, so that a rate of 0 still names a
-  // rate (XviD takes 0 for its own default); the largest rate stays itself.
+  // rate (XviD takes 0 for its default of 900 kbit/s); the largest rate stays
+  // itself rather than wrapping.
   *rate_control_ = RateControlBlock{};
   rate_control_->single.version = kXvidApiVersion;
   rate_control_->single.bitrate =

@@ -52,12 +52,12 @@ class Mpeg4Encoder {
   RateControlBlock* rate_control_ = nullptr;
 };
 
-// The sizes and frame rates that XviD can be trusted with, checked before it
-// sees them: even sizes; a width of at least 16 for BGR24 and YUY2 input
-// (XviD reads past the picture's end below it); a frame rate fps_num /
-// fps_den with fps_num above 0, fps_den 0 or above and one frame lasting at
-// most 65535 seconds (XviD divides by zero beyond).
-bool Mpeg4EncoderAcceptsSettings(int32_t width, int32_t height, int32_t pixel_format,
-                                 int32_t fps_num, int32_t fps_den);
+// The settings that XviD takes but cannot be trusted with, refused before it
+// sees them: a width below 16 for BGR24 and YUY2 input (XviD reads past the
+// picture's end), and a frame rate fps_num / fps_den unless fps_num is above
+// 0, fps_den 0 or above and one frame lasts at most 65535 seconds (XviD
+// divides by zero beyond). XviD itself refuses sizes that are not even.
+bool Mpeg4EncoderAcceptsSettings(int32_t width, int32_t pixel_format, int32_t fps_num,
+                                 int32_t fps_den);
 
 #endif
