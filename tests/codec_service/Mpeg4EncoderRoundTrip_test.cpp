@@ -166,27 +166,35 @@ TEST_F(Mpeg4RoundTrip, EveryFormatLevelAndQualityDecodesWithFfmpeg) {
     int quality;
     double min_psnr_y, min_psnr_all;
   } qualities[] = {{90, 34.0, 35.0}, {40, 30.0, 31.0}};
-  for (const auto& q : qualities) {
-    for (int pixel_format : {PX_PIXEL_I420, PX_PIXEL_BGR24, PX_PIXEL_YUY2, PX_PIXEL_RGB555}) {
-      for (int level : {0, 4, 8}) {
-        for (int flags : {0, PX_FLAG_INTERLACED}) {
+  for (int pixel_format : {PX_PIXEL_I420, PX_PIXEL_BGR24, PX_PIXEL_YUY2, PX_PIXEL_RGB555}) {
+    for (int level : {0, 4, 8}) {
+      for (int flags : {0, PX_FLAG_INTERLACED}) {
+        Decoded decoded[2];
+        size_t bytes[2] = {0, 0};
+        for (int i = 0; i < 2; ++i) {
           ClipSettings s;
           s.pixel_format = pixel_format;
-          s.rate = q.quality;
+          s.rate = qualities[i].quality;
           s.level = level;
           s.flags = flags;
           SCOPED_TRACE(std::string(PixelFormatName(pixel_format)) + " quality " +
-                       std::to_string(q.quality) + " level " + std::to_string(level) +
-                       " flags " + std::to_string(flags));
+                       std::to_string(s.rate) + " level " + std::to_string(level) + " flags " +
+                       std::to_string(flags));
           const EncodedClip clip = EncodeClip(s);
           ASSERT_TRUE(clip.ok);
           ASSERT_EQ(clip.lengths.size(), static_cast<size_t>(s.frames));
-          const Decoded decoded =
-              DecodeAndMeasure(clip.stream, s.pixel_format, s.width, s.height, 0);
-          EXPECT_EQ(decoded.frames, s.frames);
-          EXPECT_GE(decoded.psnr_y, q.min_psnr_y);
-          EXPECT_GE(decoded.psnr_all, q.min_psnr_all);
+          bytes[i] = clip.stream.size();
+          decoded[i] = DecodeAndMeasure(clip.stream, s.pixel_format, s.width, s.height, 0);
+          EXPECT_EQ(decoded[i].frames, s.frames);
+          EXPECT_GE(decoded[i].psnr_y, qualities[i].min_psnr_y);
+          EXPECT_GE(decoded[i].psnr_all, qualities[i].min_psnr_all);
         }
+        // The quality reaches the quantiser: measured 3.5 to 4 dB and four
+        // to five times the bytes apart.
+        EXPECT_GT(decoded[0].psnr_y, decoded[1].psnr_y + 2.0)
+            << PixelFormatName(pixel_format) << " level " << level << " flags " << flags;
+        EXPECT_GT(bytes[0], 3 * bytes[1])
+            << PixelFormatName(pixel_format) << " level " << level << " flags " << flags;
       }
     }
   }
