@@ -234,7 +234,7 @@ TEST_F(Mpeg4RoundTrip, KeyFrameOutputMatchesTheVopTypeInTheStream) {
 
 TEST_F(Mpeg4RoundTrip, KeyFrameIntervalIsKept) {
   // The interval counts from the last key frame, forced ones included; 0 or
-  // below leaves XviD's own, far longer, interval.
+  // below leaves XviD's own interval of 250 frames.
   const struct {
     int interval;
     std::vector<int> forced;
