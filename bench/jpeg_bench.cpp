@@ -2,7 +2,6 @@
 // against libjpeg called directly with the same settings (B, G, R out) and
 // TurboJPEG's tjDecompress2, all in one run; the ratios are printed at the end.
 // PX_DecodeJPEG is called in the built module, libParvenix.so, as a host calls it.
-#include <benchmark/benchmark.h>
 #include <dlfcn.h>
 #include <limits.h>
 #include <unistd.h>
@@ -15,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include <benchmark/benchmark.h>
+// After <cstddef> and <cstdio>, which jpeglib.h needs.
 #include <jpeglib.h>
 #include <turbojpeg.h>
 
@@ -98,8 +99,8 @@ void PxDecode(benchmark::State& state, bool fast) {
   for (auto _ : state) {
     int32_t width = 0, height = 0;
     if (!px_decode_jpeg(jpeg.data(), static_cast<int32_t>(jpeg.size()), PX_PIXEL_BGR24,
-                       output.data(), static_cast<int32_t>(output.size()), &width, &height, false,
-                       fast ? 0 : 1))
+                        output.data(), static_cast<int32_t>(output.size()), &width, &height, false,
+                        fast ? 0 : 1))
       state.SkipWithError("PX_DecodeJPEG failed");
     benchmark::DoNotOptimize(output.data());
   }
@@ -158,9 +159,9 @@ double Fastest(const std::vector<double>& times) {
   return times.empty() ? 0.0 : *std::min_element(times.begin(), times.end());
 }
 
-#define PX_JPEG_BENCH(function, method, fast)        \
-  BENCHMARK_CAPTURE(function, method, fast)          \
-      ->Unit(benchmark::kMillisecond)                \
+#define PX_JPEG_BENCH(function, method, fast) \
+  BENCHMARK_CAPTURE(function, method, fast)   \
+      ->Unit(benchmark::kMillisecond)         \
       ->ComputeStatistics("min", Fastest)
 
 PX_JPEG_BENCH(PxDecode, accurate, false);

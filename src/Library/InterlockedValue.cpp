@@ -24,9 +24,7 @@ int32_t InterlockedValue::Decrement() {
   return static_cast<int32_t>(InterlockedDecrement(&value_));
 }
 
-int32_t InterlockedValue::Value() const {
-  return static_cast<int32_t>(InterlockedRead(&value_));
-}
+int32_t InterlockedValue::Value() const { return static_cast<int32_t>(InterlockedRead(&value_)); }
 
 void* InterlockedValue::Pointer() const {
   return reinterpret_cast<void*>(InterlockedRead(&value_));

@@ -8,8 +8,7 @@ SemaphoreLock::SemaphoreLock(GSemaphore* semaphore, const char* file, int32_t li
   semaphore_->Wait(file_, line_, &ticket_);
 }
 
-SemaphoreLock::SemaphoreLock(GSemaphore* semaphore)
-    : semaphore_(semaphore), ticket_(-1), line_(0) {
+SemaphoreLock::SemaphoreLock(GSemaphore* semaphore) : semaphore_(semaphore), ticket_(-1), line_(0) {
   ZeroStr(file_, __FILE__, __LINE__);
   semaphore_->Wait(EmptyString, 0, &ticket_);
 }

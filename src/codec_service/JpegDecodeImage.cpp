@@ -96,7 +96,8 @@ bool DecodeUnderRecoveryPoint(JpegDecodeRecord* record, const void* data, int32_
   const bool swap = kSwapRedBlue && pixel_format == kPixelBgr24 && coded != JCS_RGB;
   while (decompressor->output_scanline < rows) {
     JSAMPROW* next = record->rows + decompressor->output_scanline;
-    const JDIMENSION read = jpeg_read_scanlines(decompressor, next, rows - decompressor->output_scanline);
+    const JDIMENSION read =
+        jpeg_read_scanlines(decompressor, next, rows - decompressor->output_scanline);
     if (swap) SwapRedBlue(next, read, decompressor->output_width);
   }
   delete[] record->rows;

@@ -15,6 +15,6 @@ bool DecodeJPEGLocked(const void* data, int32_t length, int32_t pixel_format, vo
                       bool fast) {
   // The decode's recovery point is process-wide: decodes take turns.
   SemaphoreLock lock(&JpegDecoderSemaphore());
-  return DecodeJPEGImage(data, length, pixel_format, output, output_size, width, height,
-                         bottom_up, fast);
+  return DecodeJPEGImage(data, length, pixel_format, output, output_size, width, height, bottom_up,
+                         fast);
 }

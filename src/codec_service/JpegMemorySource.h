@@ -9,8 +9,8 @@
 struct JpegMemorySource {
   jpeg_source_mgr source;  // first: the library's pointer to it is ours
   const JOCTET* data;
-  int32_t length;          // 0 or more
-  JOCTET end_marker[2];    // an end-of-image marker, supplied when the data runs out
+  int32_t length;        // 0 or more
+  JOCTET end_marker[2];  // an end-of-image marker, supplied when the data runs out
 };
 
 // Allocates the source from the decompressor's permanent pool (the library

@@ -53,7 +53,8 @@ TEST(InterlockedValue, ConcurrentStepsLoseNothing) {
     std::vector<std::thread> threads;
     for (int t = 0; t < kThreads; ++t) {
       threads.emplace_back([&, t] {
-        for (int i = 0; i < kSteps; ++i) seen[t].push_back(up ? value.Increment() : value.Decrement());
+        for (int i = 0; i < kSteps; ++i)
+          seen[t].push_back(up ? value.Increment() : value.Decrement());
       });
     }
     for (std::thread& thread : threads) thread.join();

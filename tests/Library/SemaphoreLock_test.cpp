@@ -30,9 +30,9 @@ TEST(SemaphoreLock, RecordsItsCallSiteWhenTakenAndReleased) {
     SCOPED_TRACE(site.taken);
     GSemaphore semaphore("lock", true);
     {
-      auto lock = site.file != nullptr ? std::make_unique<SemaphoreLock>(&semaphore, site.file,
-                                                                          site.line)
-                                       : std::make_unique<SemaphoreLock>(&semaphore);
+      auto lock = site.file != nullptr
+                      ? std::make_unique<SemaphoreLock>(&semaphore, site.file, site.line)
+                      : std::make_unique<SemaphoreLock>(&semaphore);
       EXPECT_EQ(semaphore.state(), 0);
       EXPECT_EQ(semaphore.last_operation(), site.taken);
     }

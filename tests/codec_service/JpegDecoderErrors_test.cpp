@@ -1,11 +1,10 @@
 // What PX_DecodeJPEG does with calls it cannot serve and with damaged data:
 // its result, what it writes to standard error, the sizes it stores and the
 // output it leaves alone.
-#include "parvenix.h"
-
 #include <gtest/gtest.h>
 
 #include "JpegTestImages.h"
+#include "parvenix.h"
 
 namespace {
 
@@ -29,7 +28,7 @@ struct Call {
 // One call with an output of `room` bytes (none when `room` is negative); the
 // buffer's bytes all start as kFill8. `output_size` is what the call is told.
 Call DecodeCall(const TempDir& dir, const void* data, int32_t length, int32_t format, long room,
-         int32_t output_size) {
+                int32_t output_size) {
   Call call;
   std::vector<uint8_t> output(room > 0 ? static_cast<size_t>(room) : 1, kFill8);
   {
@@ -44,7 +43,7 @@ Call DecodeCall(const TempDir& dir, const void* data, int32_t length, int32_t fo
 }
 
 Call DecodeCall(const TempDir& dir, const std::vector<uint8_t>& file, int32_t format, long room,
-         int32_t output_size) {
+                int32_t output_size) {
   return DecodeCall(dir, file.data(), static_cast<int32_t>(file.size()), format, room, output_size);
 }
 
@@ -76,7 +75,7 @@ TEST(JpegDecodeRefusal, ReadsNothingAndWritesNothing) {
     for (long room : {kPicture, -1L}) {
       SCOPED_TRACE(std::string(test.name) + (room < 0 ? ", null output" : ", with output"));
       const Call call = DecodeCall(dir, test.data, test.length, test.format, room,
-                            static_cast<int32_t>(kPicture));
+                                   static_cast<int32_t>(kPicture));
       EXPECT_FALSE(call.result);
       EXPECT_EQ(call.messages, "");
       EXPECT_EQ(call.width, kUntouched);
@@ -195,16 +194,16 @@ TEST(JpegDecodeDamage, FileCutShortInItsScanDataIsCompleted) {
     const size_t scan = FirstScan(file);
     ASSERT_LT(scan, file.size());
     // Halfway through the scan data.
-    const std::vector<uint8_t> cut(file.begin(),
-                                   file.begin() + static_cast<long>(scan + (file.size() - scan) / 2));
+    const size_t half = scan + (file.size() - scan) / 2;
+    const std::vector<uint8_t> cut(file.begin(), file.begin() + static_cast<long>(half));
     for (bool fast : {false, true}) {
       SCOPED_TRACE(std::string("\"") + options + "\"" + (fast ? ", fast" : ", accurate"));
       std::vector<uint8_t> output(kCutWidth * kCutHeight * 3);
       int32_t width = kUntouched, height = kUntouched;
       jpeg_test::StderrCapture capture(dir);
       EXPECT_TRUE(PX_DecodeJPEG(cut.data(), static_cast<int32_t>(cut.size()), PX_PIXEL_BGR24,
-                                output.data(), static_cast<int32_t>(output.size()), &width,
-                                &height, false, !fast));
+                                output.data(), static_cast<int32_t>(output.size()), &width, &height,
+                                false, !fast));
       EXPECT_EQ(capture.Finish(), test.messages);
       EXPECT_EQ(width, kCutWidth);
       EXPECT_EQ(height, kCutHeight);

@@ -1,8 +1,6 @@
 // JPEG decodes from several threads take turns under "jpeg_decoder_s": each
 // gets its own picture, and failing decodes (whose error exit jumps back to
 // the one process-wide recovery point) never land in another thread's decode.
-#include "parvenix.h"
-
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -12,6 +10,7 @@
 #include "JpegTestImages.h"
 #include "Library/SemaphoreLock.h"
 #include "codec_service/JpegDecoder.h"
+#include "parvenix.h"
 
 namespace {
 
@@ -73,9 +72,9 @@ TEST(JpegDecodeThreads, EightThreadsDecodingAtOnceEachGetTheirOwnPicture) {
                            bottom_up, !fast) ||
             width != mine.width || height != mine.height)
           wrong.fetch_add(1);
+        const size_t row_bytes = static_cast<size_t>(mine.width) * 3;
         const std::vector<uint8_t> expected =
-            bottom_up ? jpeg_test::FlipRows(mine.expected[fast], static_cast<size_t>(mine.width) * 3)
-                      : mine.expected[fast];
+            bottom_up ? jpeg_test::FlipRows(mine.expected[fast], row_bytes) : mine.expected[fast];
         if (output != expected) wrong.fetch_add(1);
         if (PX_DecodeJPEG(garbage.data(), static_cast<int32_t>(garbage.size()), PX_PIXEL_BGR24,
                           output.data(), static_cast<int32_t>(output.size()), nullptr, nullptr,

@@ -1,11 +1,10 @@
 // Decoding cjpeg's files through PX_DecodeJPEG: the same bytes as the JPEG
 // library's own decode with the same settings, in the component order of each
 // coding, top-down and bottom-up, in both methods.
-#include "parvenix.h"
-
 #include <gtest/gtest.h>
 
 #include "JpegTestImages.h"
+#include "parvenix.h"
 
 namespace {
 
@@ -47,12 +46,12 @@ struct Decoded {
   int32_t height = -7;
   std::vector<uint8_t> pixels;  // the picture's bytes, the canary cut off
   bool canary_intact = false;
-  std::string messages;         // standard error during the call
+  std::string messages;  // standard error during the call
 };
 
 // One call with an output of exactly `needed` bytes, followed by canary bytes.
-Decoded Decode(const TempDir& dir, const std::vector<uint8_t>& file, int32_t format,
-               size_t needed, bool bottom_up, int32_t accurate) {
+Decoded Decode(const TempDir& dir, const std::vector<uint8_t>& file, int32_t format, size_t needed,
+               bool bottom_up, int32_t accurate) {
   Decoded decoded;
   std::vector<uint8_t> output(needed + kCanary, kCanaryByte);
   {
@@ -76,8 +75,8 @@ size_t PictureBytes(const ImageCase& image) {
 TEST(JpegDecode, EqualsTheLibrarysOwnDecodeInBothMethods) {
   TempDir dir;
   for (const ImageCase& image : kImages) {
-    const std::vector<uint8_t> file = jpeg_test::ClipJpeg(dir, image.width, image.height,
-                                                          image.options);
+    const std::vector<uint8_t> file =
+        jpeg_test::ClipJpeg(dir, image.width, image.height, image.options);
     ASSERT_FALSE(file.empty()) << image.name;
     for (bool fast : {false, true}) {
       SCOPED_TRACE(std::string(image.name) + (fast ? ", fast" : ", accurate"));
@@ -89,8 +88,7 @@ TEST(JpegDecode, EqualsTheLibrarysOwnDecodeInBothMethods) {
       EXPECT_TRUE(bgr.canary_intact);
       EXPECT_EQ(bgr.messages, "");
       if (!IsYCbCr(image)) continue;
-      const Decoded ycbcr =
-          Decode(dir, file, PX_PIXEL_YCBCR444, PictureBytes(image), false, !fast);
+      const Decoded ycbcr = Decode(dir, file, PX_PIXEL_YCBCR444, PictureBytes(image), false, !fast);
       EXPECT_TRUE(ycbcr.result);
       EXPECT_EQ(ycbcr.pixels, jpeg_test::LibjpegDecode(file, JCS_YCbCr, fast));
       EXPECT_TRUE(ycbcr.canary_intact);
@@ -102,8 +100,8 @@ TEST(JpegDecode, EqualsTheLibrarysOwnDecodeInBothMethods) {
 TEST(JpegDecode, BottomUpPutsTheFirstRowLast) {
   TempDir dir;
   for (const ImageCase& image : {kImages[3], kImages[7], kImages[9], kImages[10], kImages[12]}) {
-    const std::vector<uint8_t> file = jpeg_test::ClipJpeg(dir, image.width, image.height,
-                                                          image.options);
+    const std::vector<uint8_t> file =
+        jpeg_test::ClipJpeg(dir, image.width, image.height, image.options);
     for (int32_t format : {PX_PIXEL_BGR24, PX_PIXEL_YCBCR444}) {
       if (format == PX_PIXEL_YCBCR444 && !IsYCbCr(image)) continue;
       for (bool fast : {false, true}) {
@@ -156,15 +154,14 @@ TEST(JpegDecode, ComponentOrderOfEachCoding) {
 TEST(JpegDecode, AccurateZeroAsksForTheFastMethodAnyOtherValueForTheAccurate) {
   TempDir dir;
   const ImageCase& image = kImages[0];
-  const std::vector<uint8_t> file = jpeg_test::ClipJpeg(dir, image.width, image.height,
-                                                        image.options);
+  const std::vector<uint8_t> file =
+      jpeg_test::ClipJpeg(dir, image.width, image.height, image.options);
   const std::vector<uint8_t> accurate = jpeg_test::ExpectedFormat1(file, image.order, false);
   const std::vector<uint8_t> fast = jpeg_test::ExpectedFormat1(file, image.order, true);
   ASSERT_NE(accurate, fast);  // else the test could not tell the methods apart
   for (int32_t argument : {0, 1, 2, 0x100, -1, INT32_MIN}) {
     SCOPED_TRACE("accurate " + std::to_string(argument));
-    const Decoded decoded = Decode(dir, file, PX_PIXEL_BGR24, PictureBytes(image), false,
-                                   argument);
+    const Decoded decoded = Decode(dir, file, PX_PIXEL_BGR24, PictureBytes(image), false, argument);
     ASSERT_TRUE(decoded.result);
     EXPECT_EQ(decoded.pixels, argument == 0 ? fast : accurate);
   }
@@ -173,15 +170,15 @@ TEST(JpegDecode, AccurateZeroAsksForTheFastMethodAnyOtherValueForTheAccurate) {
 TEST(JpegDecode, NullOutputOnlyReportsTheSize) {
   TempDir dir;
   for (const ImageCase& image : {kImages[0], kImages[6], kImages[8], kImages[11]}) {
-    const std::vector<uint8_t> file = jpeg_test::ClipJpeg(dir, image.width, image.height,
-                                                          image.options);
+    const std::vector<uint8_t> file =
+        jpeg_test::ClipJpeg(dir, image.width, image.height, image.options);
     // Pixel format 20 of a file that cannot give it still reports the size.
     for (int32_t format : {PX_PIXEL_BGR24, PX_PIXEL_YCBCR444}) {
       SCOPED_TRACE(std::string(image.name) + ", format " + std::to_string(format));
       int32_t width = -1, height = -1;
       jpeg_test::StderrCapture capture(dir);
-      EXPECT_TRUE(PX_DecodeJPEG(file.data(), static_cast<int32_t>(file.size()), format, nullptr,
-                                0, &width, &height, false, 1));
+      EXPECT_TRUE(PX_DecodeJPEG(file.data(), static_cast<int32_t>(file.size()), format, nullptr, 0,
+                                &width, &height, false, 1));
       EXPECT_EQ(capture.Finish(), "");
       EXPECT_EQ(width, image.width);
       EXPECT_EQ(height, image.height);
@@ -192,11 +189,11 @@ TEST(JpegDecode, NullOutputOnlyReportsTheSize) {
 TEST(JpegDecode, SizePointersMayBeNull) {
   TempDir dir;
   const ImageCase& image = kImages[10];
-  const std::vector<uint8_t> file = jpeg_test::ClipJpeg(dir, image.width, image.height,
-                                                        image.options);
+  const std::vector<uint8_t> file =
+      jpeg_test::ClipJpeg(dir, image.width, image.height, image.options);
   std::vector<uint8_t> output(PictureBytes(image));
-  EXPECT_TRUE(PX_DecodeJPEG(file.data(), static_cast<int32_t>(file.size()), PX_PIXEL_BGR24,
-                            nullptr, 0, nullptr, nullptr, false, 1));
+  EXPECT_TRUE(PX_DecodeJPEG(file.data(), static_cast<int32_t>(file.size()), PX_PIXEL_BGR24, nullptr,
+                            0, nullptr, nullptr, false, 1));
   EXPECT_TRUE(PX_DecodeJPEG(file.data(), static_cast<int32_t>(file.size()), PX_PIXEL_BGR24,
                             output.data(), static_cast<int32_t>(output.size()), nullptr, nullptr,
                             true, 0));

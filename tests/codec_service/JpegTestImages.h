@@ -4,6 +4,7 @@
 #define PARVENIX_TESTS_CODEC_SERVICE_JPEG_TEST_IMAGES_H
 
 #include <fcntl.h>
+#include <jpeglib.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -12,8 +13,6 @@
 #include <cstdio>
 #include <string>
 #include <vector>
-
-#include <jpeglib.h>
 
 #include "clip.h"
 #include "support/Files.h"
@@ -61,8 +60,7 @@ inline std::vector<uint8_t> Cjpeg(const TempDir& dir, int width, int height,
                                   const std::vector<uint8_t>& rgb, const std::string& options) {
   const std::string input = dir.File("source.ppm"), output = dir.File("image.jpg");
   WriteFileBytes(input, Ppm(width, height, rgb));
-  if (!RunCommand("cjpeg " + options + " -outfile " + ShellQuote(output) + " " +
-                  ShellQuote(input)))
+  if (!RunCommand("cjpeg " + options + " -outfile " + ShellQuote(output) + " " + ShellQuote(input)))
     return {};
   return ReadFileBytes(output);
 }
