@@ -1,11 +1,6 @@
 // PX_DecodeJPEG on a 1920x1080 4:2:0 frame of the clip, in both methods,
 // against libjpeg called directly with the same settings (B, G, R out) and
 // TurboJPEG's tjDecompress2, all in one run; the ratios are printed at the end.
-// PX_DecodeJPEG is called in the built module, libParvenix.so, as a host calls it.
-#include <dlfcn.h>
-#include <limits.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -74,33 +69,14 @@ const std::vector<uint8_t>& Jpeg() {
   return jpeg;
 }
 
-using DecodeJpegFunction = decltype(&PX_DecodeJPEG);
-DecodeJpegFunction px_decode_jpeg = nullptr;
-
-// The module beside the benchmark in the build tree: bench/../src.
-bool LoadModule() {
-  char self[PATH_MAX];
-  const ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
-  if (length <= 0) return false;
-  std::string path(self, static_cast<size_t>(length));
-  path = path.substr(0, path.rfind('/')) + "/../src/libParvenix.so";
-  void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-  if (module == nullptr) {
-    std::fprintf(stderr, "cannot load %s: %s\n", path.c_str(), dlerror());
-    return false;
-  }
-  px_decode_jpeg = reinterpret_cast<DecodeJpegFunction>(dlsym(module, "PX_DecodeJPEG"));
-  return px_decode_jpeg != nullptr;
-}
-
 void PxDecode(benchmark::State& state, bool fast) {
   const std::vector<uint8_t>& jpeg = Jpeg();
   std::vector<uint8_t> output(kPictureBytes);
   for (auto _ : state) {
     int32_t width = 0, height = 0;
-    if (!px_decode_jpeg(jpeg.data(), static_cast<int32_t>(jpeg.size()), PX_PIXEL_BGR24,
-                        output.data(), static_cast<int32_t>(output.size()), &width, &height, false,
-                        fast ? 0 : 1))
+    if (!PX_DecodeJPEG(jpeg.data(), static_cast<int32_t>(jpeg.size()), PX_PIXEL_BGR24,
+                       output.data(), static_cast<int32_t>(output.size()), &width, &height, false,
+                       fast ? 0 : 1))
       state.SkipWithError("PX_DecodeJPEG failed");
     benchmark::DoNotOptimize(output.data());
   }
@@ -215,7 +191,6 @@ class RatioReporter : public benchmark::ConsoleReporter {
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  if (!LoadModule()) return 1;
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   reporter.PrintRatios();
