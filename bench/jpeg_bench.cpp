@@ -1,7 +1,10 @@
 // PX_DecodeJPEG on a 1920x1080 4:2:0 frame of the clip, in both methods,
 // against libjpeg called directly with the same settings (B, G, R out) and
 // TurboJPEG's tjDecompress2, all in one run; the ratios are printed at the end.
+#include <benchmark/benchmark.h>
+
 #include <algorithm>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -9,7 +12,6 @@
 #include <string>
 #include <vector>
 
-#include <benchmark/benchmark.h>
 // After <cstddef> and <cstdio>, which jpeglib.h needs.
 #include <jpeglib.h>
 #include <turbojpeg.h>
@@ -69,46 +71,65 @@ const std::vector<uint8_t>& Jpeg() {
   return jpeg;
 }
 
+bool DecodeWithPx(const std::vector<uint8_t>& jpeg, std::vector<uint8_t>& output, bool fast) {
+  int32_t width = 0, height = 0;
+  return PX_DecodeJPEG(jpeg.data(), static_cast<int32_t>(jpeg.size()), PX_PIXEL_BGR24,
+                       output.data(), static_cast<int32_t>(output.size()), &width, &height, false,
+                       fast ? 0 : 1);
+}
+
+// What a host would write on its own: a decompressor per picture, B, G, R
+// straight from the library, the rows of the whole picture in one table.
+void DecodeDirect(const std::vector<uint8_t>& jpeg, std::vector<JSAMPROW>& rows, bool fast) {
+  jpeg_decompress_struct decompressor;
+  jpeg_error_mgr errors;
+  decompressor.err = jpeg_std_error(&errors);
+  jpeg_create_decompress(&decompressor);
+  jpeg_mem_src(&decompressor, jpeg.data(), static_cast<unsigned long>(jpeg.size()));
+  jpeg_read_header(&decompressor, TRUE);
+  decompressor.out_color_space = JCS_EXT_BGR;
+  if (fast) {
+    decompressor.dct_method = JDCT_IFAST;
+    decompressor.do_fancy_upsampling = FALSE;
+    decompressor.do_block_smoothing = FALSE;
+  }
+  jpeg_start_decompress(&decompressor);
+  while (decompressor.output_scanline < decompressor.output_height)
+    jpeg_read_scanlines(&decompressor, rows.data() + decompressor.output_scanline,
+                        decompressor.output_height - decompressor.output_scanline);
+  jpeg_finish_decompress(&decompressor);
+  jpeg_destroy_decompress(&decompressor);
+}
+
+std::vector<JSAMPROW> RowTable(std::vector<uint8_t>& output) {
+  std::vector<JSAMPROW> rows(kHeight);
+  for (int i = 0; i < kHeight; ++i) rows[i] = output.data() + size_t{kWidth} * 3 * i;
+  return rows;
+}
+
+bool DecodeTurbo(tjhandle handle, const std::vector<uint8_t>& jpeg, std::vector<uint8_t>& output,
+                 bool fast) {
+  const int flags = fast ? TJFLAG_FASTDCT | TJFLAG_FASTUPSAMPLE : 0;
+  return tjDecompress2(handle, jpeg.data(), static_cast<unsigned long>(jpeg.size()), output.data(),
+                       kWidth, 0, kHeight, TJPF_BGR, flags) == 0;
+}
+
 void PxDecode(benchmark::State& state, bool fast) {
   const std::vector<uint8_t>& jpeg = Jpeg();
   std::vector<uint8_t> output(kPictureBytes);
   for (auto _ : state) {
-    int32_t width = 0, height = 0;
-    if (!PX_DecodeJPEG(jpeg.data(), static_cast<int32_t>(jpeg.size()), PX_PIXEL_BGR24,
-                       output.data(), static_cast<int32_t>(output.size()), &width, &height, false,
-                       fast ? 0 : 1))
-      state.SkipWithError("PX_DecodeJPEG failed");
+    if (!DecodeWithPx(jpeg, output, fast)) state.SkipWithError("PX_DecodeJPEG failed");
     benchmark::DoNotOptimize(output.data());
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kPictureBytes);
 }
 
-// What a host would write on its own: a decompressor per picture, B, G, R
-// straight from the library, the rows of the whole picture in one table.
 void LibjpegDecode(benchmark::State& state, bool fast) {
   const std::vector<uint8_t>& jpeg = Jpeg();
   std::vector<uint8_t> output(kPictureBytes);
-  std::vector<JSAMPROW> rows(kHeight);
-  for (int i = 0; i < kHeight; ++i) rows[i] = output.data() + size_t{kWidth} * 3 * i;
+  std::vector<JSAMPROW> rows = RowTable(output);
   for (auto _ : state) {
-    jpeg_decompress_struct decompressor;
-    jpeg_error_mgr errors;
-    decompressor.err = jpeg_std_error(&errors);
-    jpeg_create_decompress(&decompressor);
-    jpeg_mem_src(&decompressor, jpeg.data(), static_cast<unsigned long>(jpeg.size()));
-    jpeg_read_header(&decompressor, TRUE);
-    decompressor.out_color_space = JCS_EXT_BGR;
-    if (fast) {
-      decompressor.dct_method = JDCT_IFAST;
-      decompressor.do_fancy_upsampling = FALSE;
-      decompressor.do_block_smoothing = FALSE;
-    }
-    jpeg_start_decompress(&decompressor);
-    while (decompressor.output_scanline < decompressor.output_height)
-      jpeg_read_scanlines(&decompressor, rows.data() + decompressor.output_scanline,
-                          decompressor.output_height - decompressor.output_scanline);
-    jpeg_finish_decompress(&decompressor);
-    jpeg_destroy_decompress(&decompressor);
+    DecodeDirect(jpeg, rows, fast);
     benchmark::DoNotOptimize(output.data());
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kPictureBytes);
@@ -118,15 +139,53 @@ void TurboJpegDecode(benchmark::State& state, bool fast) {
   const std::vector<uint8_t>& jpeg = Jpeg();
   std::vector<uint8_t> output(kPictureBytes);
   tjhandle handle = tjInitDecompress();
-  const int flags = fast ? TJFLAG_FASTDCT | TJFLAG_FASTUPSAMPLE : 0;
   for (auto _ : state) {
-    if (tjDecompress2(handle, jpeg.data(), static_cast<unsigned long>(jpeg.size()), output.data(),
-                      kWidth, 0, kHeight, TJPF_BGR, flags) != 0)
-      state.SkipWithError("tjDecompress2 failed");
+    if (!DecodeTurbo(handle, jpeg, output, fast)) state.SkipWithError("tjDecompress2 failed");
     benchmark::DoNotOptimize(output.data());
   }
   tjDestroy(handle);
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kPictureBytes);
+}
+
+double Median(std::vector<double> values) {
+  if (values.empty()) return 0.0;
+  std::nth_element(values.begin(), values.begin() + values.size() / 2, values.end());
+  return values[values.size() / 2];
+}
+
+// The three decoders in turn within each iteration, in a rotating order, each
+// call timed on its own: load that comes and goes on a shared machine then
+// falls on all three alike. Counters: the median time per call of each.
+void Alternating(benchmark::State& state, bool fast) {
+  const std::vector<uint8_t>& jpeg = Jpeg();
+  std::vector<uint8_t> output(kPictureBytes);
+  std::vector<JSAMPROW> rows = RowTable(output);
+  tjhandle handle = tjInitDecompress();
+  std::vector<double> times[3];
+  int turn = 0;
+  for (auto _ : state) {
+    for (int k = 0; k < 3; ++k) {
+      const int which = (turn + k) % 3;
+      const auto start = std::chrono::steady_clock::now();
+      bool decoded = true;
+      if (which == 0)
+        decoded = DecodeWithPx(jpeg, output, fast);
+      else if (which == 1)
+        DecodeDirect(jpeg, rows, fast);
+      else
+        decoded = DecodeTurbo(handle, jpeg, output, fast);
+      const std::chrono::duration<double, std::milli> took =
+          std::chrono::steady_clock::now() - start;
+      if (!decoded) state.SkipWithError("decode failed");
+      times[which].push_back(took.count());
+      benchmark::DoNotOptimize(output.data());
+    }
+    turn = (turn + 1) % 3;
+  }
+  tjDestroy(handle);
+  state.counters["px_ms"] = Median(times[0]);
+  state.counters["libjpeg_ms"] = Median(times[1]);
+  state.counters["turbo_ms"] = Median(times[2]);
 }
 
 // On a shared machine the fastest of several repetitions is the steadiest
@@ -146,17 +205,25 @@ PX_JPEG_BENCH(TurboJpegDecode, accurate, false);
 PX_JPEG_BENCH(PxDecode, fast, true);
 PX_JPEG_BENCH(LibjpegDecode, fast, true);
 PX_JPEG_BENCH(TurboJpegDecode, fast, true);
+BENCHMARK_CAPTURE(Alternating, accurate, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Alternating, fast, true)->Unit(benchmark::kMillisecond);
 
 // Keeps each benchmark's time per picture (the fastest repetition when
-// repeated) for the table.
+// repeated) and the alternating runs' per-call medians, for the table.
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& run : runs) {
       if (run.error_occurred) continue;
-      const bool aggregate = run.run_type == Run::RT_Aggregate;
-      if (aggregate && run.aggregate_name != "min") continue;
       const std::string& name = run.run_name.function_name;  // e.g. "PxDecode/fast"
+      const bool aggregate = run.run_type == Run::RT_Aggregate;
+      if (name.rfind("Alternating/", 0) == 0) {
+        if (!aggregate)
+          for (const char* counter : {"px_ms", "libjpeg_ms", "turbo_ms"})
+            alternating_[name + "/" + counter].push_back(run.counters.at(counter).value);
+        continue;
+      }
+      if (aggregate && run.aggregate_name != "min") continue;
       if (aggregate || times_.count(name) == 0 || !repeated_[name]) {
         times_[name] = run.GetAdjustedRealTime();
         repeated_[name] = aggregate;
@@ -166,24 +233,39 @@ class RatioReporter : public benchmark::ConsoleReporter {
   }
 
   void PrintRatios() const {
-    std::printf("\nSpeed relative to libjpeg called directly (its time / the other's time):\n");
+    std::printf("\nSpeed relative to libjpeg called directly (its time / the other's time)\n");
+    std::printf("separate runs, fastest repetition:\n");
     for (const char* method : {"accurate", "fast"}) {
-      const double direct = Time("LibjpegDecode", method);
-      if (direct <= 0) continue;
-      const double px = Time("PxDecode", method), turbo = Time("TurboJpegDecode", method);
-      std::printf("  %-8s PX_DecodeJPEG %.3f   tjDecompress2 %.3f   (libjpeg %.3f ms)\n", method,
-                  px > 0 ? direct / px : 0.0, turbo > 0 ? direct / turbo : 0.0, direct);
+      Print(method, Time("LibjpegDecode", method), Time("PxDecode", method),
+            Time("TurboJpegDecode", method));
+    }
+    std::printf("alternating calls, median per call:\n");
+    for (const char* method : {"accurate", "fast"}) {
+      Print(method, Alternate(method, "libjpeg_ms"), Alternate(method, "px_ms"),
+            Alternate(method, "turbo_ms"));
     }
   }
 
  private:
+  static void Print(const char* method, double direct, double px, double turbo) {
+    if (direct <= 0) return;
+    std::printf("  %-8s PX_DecodeJPEG %.3f   tjDecompress2 %.3f   (libjpeg %.3f ms)\n", method,
+                px > 0 ? direct / px : 0.0, turbo > 0 ? direct / turbo : 0.0, direct);
+  }
+
   double Time(const std::string& function, const std::string& method) const {
     const auto found = times_.find(function + "/" + method);
     return found == times_.end() ? 0.0 : found->second;
   }
 
+  double Alternate(const std::string& method, const std::string& counter) const {
+    const auto found = alternating_.find("Alternating/" + method + "/" + counter);
+    return found == alternating_.end() ? 0.0 : Median(found->second);
+  }
+
   std::map<std::string, double> times_;
   std::map<std::string, bool> repeated_;
+  std::map<std::string, std::vector<double>> alternating_;
 };
 
 }  // namespace
