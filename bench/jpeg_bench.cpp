@@ -218,9 +218,13 @@ class RatioReporter : public benchmark::ConsoleReporter {
       const std::string& name = run.run_name.function_name;  // e.g. "PxDecode/fast"
       const bool aggregate = run.run_type == Run::RT_Aggregate;
       if (name.rfind("Alternating/", 0) == 0) {
-        if (!aggregate)
-          for (const char* counter : {"px_ms", "libjpeg_ms", "turbo_ms"})
-            alternating_[name + "/" + counter].push_back(run.counters.at(counter).value);
+        // Each repetition's medians, or only their median when that alone is reported.
+        if (aggregate && run.aggregate_name != "median") continue;
+        for (const char* counter : {"px_ms", "libjpeg_ms", "turbo_ms"}) {
+          std::vector<double>& values = alternating_[name + "/" + counter];
+          if (aggregate) values.clear();
+          values.push_back(run.counters.at(counter).value);
+        }
         continue;
       }
       if (aggregate && run.aggregate_name != "min") continue;
