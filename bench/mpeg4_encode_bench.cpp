@@ -14,18 +14,7 @@
 #include "clip.h"
 #include "parvenix.h"
 
-// Weak, so that this file still builds where the library's objects are not
-// linked into the benchmark; the adapter's runs then say so and only the
-// direct path is measured.
-#pragma weak PX_CreateObject
-#pragma weak PX_DestroyObject
-#pragma weak PX_Encoder_InitEncoder
-#pragma weak PX_Encoder_EncodeVF
-#pragma weak PX_Encoder_ExitEncoder
-
 namespace {
-
-bool HaveLibrary() { return &PX_CreateObject != nullptr && &PX_Encoder_EncodeVF != nullptr; }
 
 constexpr int kWidth = 1280;
 constexpr int kHeight = 720;
@@ -195,10 +184,6 @@ void BM_Mpeg4EncodeDirect(benchmark::State& state) {
 
 void BM_Mpeg4EncodeAdapter(benchmark::State& state) {
   const DirectPreset& preset = kPresets[state.range(0)];
-  if (!HaveLibrary()) {
-    state.SkipWithError("the library's objects are not linked into this benchmark");
-    return;
-  }
   if (!SameFrames(preset)) {
     state.SkipWithError("the adapter's frames differ from XviD's own");
     return;
@@ -212,10 +197,6 @@ void BM_Mpeg4EncodeAdapter(benchmark::State& state) {
 // time over the adapter's, the adapter's speed as a share of XviD's own.
 void BM_Mpeg4EncodePaired(benchmark::State& state) {
   const DirectPreset& preset = kPresets[state.range(0)];
-  if (!HaveLibrary()) {
-    state.SkipWithError("the library's objects are not linked into this benchmark");
-    return;
-  }
   DirectEncoder direct(preset);
   AdapterEncoder adapter(preset.level);
   if (!direct.ok() || !adapter.opened) {

@@ -34,14 +34,8 @@ namespace {
 
 constexpr int kPixelFormats[] = {kPixelRgb555, kPixelBgr24, kPixelYuy2, kPixelI420};
 
-// The most that XviD can write for one frame: every coefficient of every
-// block as a 30-bit escape code is 240 bytes a block, 1440 a macroblock, with
-// room for the macroblock's header in 1536 (6 bytes for each pixel of the
-// picture rounded up to whole macroblocks); 64 KiB cover the stream headers
-// and the time code of a frame lasting up to 65535 seconds.
-size_t LargestFrameBytes(int width, int height) {
-  return (static_cast<size_t>(width) + 15) * (static_cast<size_t>(height) + 15) * 6 + 65536;
-}
+// The room the header promises for one frame.
+size_t LargestFrameBytes(int width, int height) { return PX_ENCODER_OUTPUT_BYTES(width, height); }
 
 TEST(Mpeg4Encoder, NewEncoderIsClosedWithAZeroedRateControlBlock) {
   Mpeg4Encoder encoder;
