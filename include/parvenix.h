@@ -91,9 +91,10 @@ extern "C" {
 #define PX_FLAG_LEVEL0 0x10      /* set by the library itself for H.264 level 0; a host's own has no effect */
 
 /* Room for one compressed frame: a buffer of this many bytes holds the largest
- * frame either encoder writes for a picture of width x height pixels. */
+ * frame either encoder writes for a picture of width x height pixels. (An
+ * MPEG-4 macroblock codes in at most 1,536 bytes; 64 KiB cover the headers.) */
 #define PX_ENCODER_OUTPUT_BYTES(width, height) \
-  ((size_t)(width) * (size_t)(height) * 4u + 65536u)
+  (((size_t)(width) + 15u) * ((size_t)(height) + 15u) * 6u + 65536u)
 
 /*
  * Makes a codec object of `type` (0 to 3). `reserved` is not read.
@@ -146,18 +147,60 @@ PX_API bool PX_CALL PX_Decoder_DecodeVideoFrame(void *object, int32_t type, cons
 /*
  * Opens a video encoder (type 2 MPEG-4 or 3 H.264; the type the object was
  * made with decides which) for pictures of width x height pixels.
- *   pixel_format: MPEG-4: RGB555, BGR24, YUY2 or I420; H.264: I420.
- *   rate: a quality 0 to 100 (above 100: H.264 lossless), or with
- *     PX_FLAG_BITRATE a bit rate (MPEG-4: bit/s, H.264: kbit/s).
- *   key_interval: the most frames from one key frame to the next.
- *   level: 0 (fastest) to 8 (best). flags: PX_FLAG_* bits.
+ *   pixel_format: MPEG-4: RGB555, BGR24, YUY2 or I420 (another format opens,
+ *     and every frame then returns false); H.264: I420 (not read).
+ *   rate: a quality from 0 (coarsest) to 100 (finest), or with
+ *     PX_FLAG_BITRATE a bit rate.
+ *   key_interval: the most frames from one key frame to the next, counted
+ *     from the last key frame, forced ones included.
+ *   level: 0 (fastest) to 8 (best).
+ *   flags: PX_FLAG_* bits.
  *   sar_width, sar_height: sample aspect ratio (H.264 only).
- *   fps_num, fps_den: frame rate fps_num / fps_den.
- *   options: H.264 only: x264 options "--profile", "--deblock", "--weightp",
- *     "--me" and "--cabac", each followed by one separator and its value;
- *     never NULL for H.264 (use "").
- * Returns false when the object is already open, when the codec refuses the
- * settings, or for a type other than 2 and 3.
+ *   fps_num, fps_den: one frame lasts fps_den / fps_num seconds.
+ *   options: H.264 only (see below); never NULL for H.264 (use "").
+ *
+ * MPEG-4 (type 2):
+ *   width, height: even and at least 2 (XviD refuses others); with BGR24 or
+ *     YUY2 input the width must be at least 16.
+ *   rate: a quality above 100 counts as 100; a bit rate is in bit/s for
+ *     XviD's one-pass rate control (0 asks for 1 bit/s; below 0 gives XviD's
+ *     default, 900 kbit/s).
+ *   key_interval: 0 or below gives 250.
+ *   level: below 0 counts as 0, above 8 as 8.
+ *   flags: only PX_FLAG_INTERLACED and PX_FLAG_BITRATE are read.
+ *   fps_num above 0, fps_den 0 or above and at most 65535 * fps_num (one
+ *     frame lasting at most 65535 seconds); fps_den 0 marks a variable frame
+ *     rate. Other values are refused.
+ *   sar_width, sar_height and options are not read.
+ *   While the encoder is open a second init returns false and changes
+ *   nothing: frames keep the first init's rate, level and flags.
+ *
+ * H.264 (type 3):
+ *   width, height: even (x264 refuses others for I420).
+ *   rate: a quality gives x264's constant quantiser 16 (100) to 69 (0 and
+ *     below); above 100 the coding is lossless. A bit rate is in kbit/s.
+ *   level: x264's presets "ultrafast" (0) to "veryslow" (8), always with the
+ *     tune "zerolatency", so each frame comes out of the call that takes its
+ *     picture; a level outside 0 to 8 is 8.
+ *   flags: without PX_FLAG_AUTO_THREADS x264 uses one thread.
+ *   Profile: High 4:4:4 Predictive when lossless, else for interlaced
+ *     pictures Main (High with "--profile high"), else the "--profile"
+ *     choice (Baseline when there is none).
+ *   options: only five names are looked for: "--profile", "--deblock",
+ *     "--weightp", "--me", "--cabac". A name is found as plain text, exact in
+ *     case, also inside a longer word (so "--merange" counts as "--me": leave
+ *     it out or put "--me" first). The one character after the name (a blank
+ *     or "=") is skipped; the value is the next word up to white space (at
+ *     most 199 characters, a longer one is cut). "--profile" takes
+ *     "baseline", "main" or "high"; the other four go to x264's options
+ *     "deblock", "weightp", "me" and "cabac" in x264's syntax (e.g.
+ *     "--deblock 1:1 --me umh --cabac 1"); a value x264 does not accept is
+ *     left as x264's parser leaves it (an empty "--cabac" turns CABAC off).
+ *
+ * Returns true when the encoder was opened. Returns false when the object is
+ * already open, when the codec refuses the settings (H.264: also a NULL
+ * options text), or for a type other than 2 and 3. After
+ * PX_Encoder_ExitEncoder the object can be opened again with new settings.
  */
 PX_API bool PX_CALL PX_Encoder_InitEncoder(void *object, int32_t type, int32_t width,
                                            int32_t height, int32_t pixel_format, int32_t rate,
@@ -170,33 +213,63 @@ PX_API bool PX_CALL PX_Encoder_InitEncoder(void *object, int32_t type, int32_t w
 PX_API void PX_CALL PX_Encoder_ExitEncoder(void *object, int32_t type);
 
 /*
- * Encodes one picture into `output` (PX_ENCODER_OUTPUT_BYTES of the picture
- * size). The planes read:
+ * Encodes one picture into `output`, which must hold
+ * PX_ENCODER_OUTPUT_BYTES(width, height) bytes. One call gives one frame (no
+ * B-frames, no delay). The planes read, during the call only:
  *   MPEG-4 I420: the whole picture as one block at plane0 (Y, then Cb, then
  *     Cr, no gap); plane1 and plane2 are not read and may be NULL;
- *   MPEG-4 RGB555, BGR24, YUY2: packed pixels at plane0;
- *   H.264: Y at plane0 (rows of width bytes), Cb at plane1 and Cr at plane2
- *     (height / 2 rows of width / 2 bytes each).
- * `length` (may be NULL) receives the frame's size in bytes and `key_frame`
- * (may be NULL) whether it is a key frame. `force_key_frame` makes it one.
- * Returns true when the picture was taken (H.264 may then write 0 bytes),
- * false when the object is not open, a plane it reads or the output is NULL,
- * or for a type other than 2 and 3.
+ *   MPEG-4 RGB555 (2 bytes a pixel, 0RRRRRGGGGGBBBBB little-endian), BGR24
+ *     and YUY2: packed pixels at plane0, top row first, rows packed at the
+ *     width;
+ *   H.264: Y at plane0 (height rows of width bytes), Cb at plane1 and Cr at
+ *     plane2 (height / 2 rows of width / 2 bytes each), none NULL.
+ * `length` (may be NULL) receives the frame's size in bytes (MPEG-4: also,
+ * as 0, when XviD refuses the frame) and `key_frame` (may be NULL) whether it
+ * is a key frame. `force_key_frame` makes this frame one; the key-frame
+ * interval then counts from it.
+ * MPEG-4 writes one MPEG-4 Part 2 frame (VOP), the stream headers with the
+ * first. H.264 writes the whole frame as an H.264 byte stream (Annex B): its
+ * NAL units, each behind a start code. Every H.264 key frame is an IDR
+ * picture preceded by SPS and PPS, so a stream can be cut before any key
+ * frame; the frames one after the other make a playable .h264 file.
+ * Returns true when the picture was taken (H.264 may then write 0 bytes).
+ * Returns false, writing nothing, when the object is not open, a plane it
+ * reads or the output is NULL, or for a type other than 2 and 3. An H.264
+ * frame larger than PX_ENCODER_OUTPUT_BYTES is not written: the call returns
+ * false and the next picture is coded as a key frame.
  */
 PX_API bool PX_CALL PX_Encoder_EncodeVF(void *object, int32_t type, const void *plane0,
                                         const void *plane1, const void *plane2, void *output,
                                         int32_t *length, bool *key_frame, bool force_key_frame);
 
 /*
- * Decodes one JPEG file of `length` bytes at `data`. pixel_format 1 writes
- * B, G, R (greyscale: the grey value three times; an RGB-coded file keeps
- * its own order); 20 writes Y, Cb, Cr of a YCbCr-coded file. Rows of
- * 3 x width bytes, top row first, or bottom row first with `bottom_up`.
- * `accurate` non-zero asks for the accurate method, 0 for the fast one.
- * `width` and `height` (each may be NULL) receive the image size. With a NULL
- * `output` only the size is reported. Returns false for another pixel format,
- * damaged data, or when `output_size` is below 3 x width x height.
- * The JPEG library's messages go to standard error.
+ * Decodes one JPEG file of `length` bytes at `data` (the whole file in memory)
+ * into `output`: 3 bytes a pixel, rows of 3 x width bytes with no gap, top row
+ * first, or bottom row first with `bottom_up`.
+ *   pixel_format 1 (PX_PIXEL_BGR24): B, G, R for YCbCr-coded files, the grey
+ *     value three times for greyscale files; an RGB-coded file keeps its own
+ *     component order.
+ *   pixel_format 20 (PX_PIXEL_YCBCR444): Y, Cb, Cr at full resolution, for
+ *     YCbCr-coded files only.
+ * `accurate` non-zero takes the accurate method (exact integer DCT, smooth
+ * upsampling); 0 the fast one, whose pixels may differ slightly.
+ * `width` and `height` (each may be NULL) receive the image size once the
+ * header is read, also when the call then fails. With a NULL `output` only
+ * the size is reported. `output_size` must be at least 3 x width x height;
+ * nothing is written past it.
+ * Returns true when the picture was written (or, with a NULL output, the size
+ * reported). Returns false, with nothing read, written or stored, for a pixel
+ * format other than 1 and 20, NULL data or a negative length; false after the
+ * size was stored when `output_size` is too small or the file cannot give the
+ * format (CMYK, or format 20 of a greyscale or RGB file); false for data that
+ * is not a JPEG image or too damaged to decode, in which case `output` may
+ * hold part of the picture. A file cut short in its scan data still decodes:
+ * the JPEG library fills in what is missing.
+ * Standard error receives "Fatal error occurs in the JPEG decoder library!"
+ * for each failed decode of the data, "Found error in FillInputBuffer()!" or
+ * "Found error in SkipInputData()!" when the data ends early, and the JPEG
+ * library's own warnings. Calls from several threads are safe; they run one
+ * after the other.
  */
 PX_API bool PX_CALL PX_DecodeJPEG(const void *data, int32_t length, int32_t pixel_format,
                                   void *output, int32_t output_size, int32_t *width,
@@ -204,8 +277,11 @@ PX_API bool PX_CALL PX_DecodeJPEG(const void *data, int32_t length, int32_t pixe
 
 /*
  * Copies `count` bytes from `source` to `destination` (the two must not
- * overlap) and returns `destination`. A count of 0 copies nothing. A NULL
- * pointer or a negative count ends the process.
+ * overlap) and returns `destination`. A count of 0 copies nothing and returns
+ * `destination`. A NULL pointer (even with a count of 0) or a negative count
+ * is a misuse: a time-stamped line is appended to "ExceptionLog.txt" in the
+ * current directory and the process ends with exit code 1. Copies of 144
+ * bytes or more use SSE2 (or MMX) kernels chosen at load.
  */
 PX_API void *PX_CALL PX_MemCopy(void *destination, const void *source, int32_t count);
 

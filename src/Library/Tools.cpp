@@ -128,6 +128,7 @@ bool GetFileInfo(const char* path, int32_t* size, DateTime* created, uint32_t* m
   // wrapped, possibly negative one.
   if (size != nullptr) *size = status.size > INT32_MAX ? INT32_MAX : static_cast<int32_t>(status.size);
   if (created != nullptr) {
+    // A creation time beyond the 32-bit seconds of SetTime stays cleared.
     DateTime when(false);
     if (status.creation_time >= INT32_MIN && status.creation_time <= INT32_MAX)
       when.SetTime(static_cast<int32_t>(status.creation_time));

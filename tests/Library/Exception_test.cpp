@@ -20,8 +20,6 @@
 
 namespace {
 
-constexpr const char* kSource = "src/Library/Exception.cpp";
-
 // The date order for the scope of a test; every other test sees the one of load.
 class ScopedDateOrder {
  public:
