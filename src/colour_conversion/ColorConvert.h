@@ -27,12 +27,12 @@ ConvertStatus InitColorConvert();
 // for a width or height below 2, else 0; an odd last column or row is left
 // untouched. Steps may be negative; every base addresses the top row.
 ConvertStatus ConvertYCbCr420ToYUY2(const uint8_t* const planes[3], const int32_t steps[3],
-                                    uint8_t* destination, int32_t destination_step,
-                                    int32_t width, int32_t height);
+                                    uint8_t* destination, int32_t destination_step, int32_t width,
+                                    int32_t height);
 
 // Planar 4:2:0 (planes Y, Cb, Cr) to packed B, G, R.
 ConvertStatus ConvertYCbCr420ToBGR24(const uint8_t* const planes[3], const int32_t steps[3],
-                                     uint8_t* destination, int32_t destination_step,
-                                     int32_t width, int32_t height);
+                                     uint8_t* destination, int32_t destination_step, int32_t width,
+                                     int32_t height);
 
 #endif

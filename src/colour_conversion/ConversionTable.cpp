@@ -15,8 +15,7 @@ ConvertStatus NotBuiltPackedToPlanar(const uint8_t*, int32_t, uint8_t* const*, c
                                      int32_t, int32_t) {
   return StatusNullPointer;
 }
-ConvertStatus NotBuiltPackedToPacked(const uint8_t*, int32_t, uint8_t*, int32_t, int32_t,
-                                     int32_t) {
+ConvertStatus NotBuiltPackedToPacked(const uint8_t*, int32_t, uint8_t*, int32_t, int32_t, int32_t) {
   return StatusNullPointer;
 }
 ConvertStatus NotBuiltPackedToPackedAlpha(const uint8_t*, int32_t, uint8_t*, int32_t, int32_t,
@@ -26,7 +25,8 @@ ConvertStatus NotBuiltPackedToPackedAlpha(const uint8_t*, int32_t, uint8_t*, int
 
 }  // namespace
 
-#define PX_EVERY_LEVEL(cell) {cell, cell, cell, cell, cell, cell}
+#define PX_EVERY_LEVEL(cell) \
+  { cell, cell, cell, cell, cell, cell }
 
 constexpr ConversionTable ColorConversionTable = {
 #if PARVENIX_HAVE_X86_KERNELS
@@ -39,7 +39,8 @@ constexpr ConversionTable ColorConversionTable = {
     PX_EVERY_LEVEL(NotBuiltPlanarToPacked),
     PX_EVERY_LEVEL(NotBuiltPackedToPlanar),
     {ConvertYCbCr420ToBGR24Variant1, ConvertYCbCr420ToBGR24Variant1, ConvertYCbCr420ToBGR24Variant2,
-     ConvertYCbCr420ToBGR24Variant2, ConvertYCbCr420ToBGR24Variant3, ConvertYCbCr420ToBGR24Variant4},
+     ConvertYCbCr420ToBGR24Variant2, ConvertYCbCr420ToBGR24Variant3,
+     ConvertYCbCr420ToBGR24Variant4},
     PX_EVERY_LEVEL(NotBuiltPackedToPlanar),
     PX_EVERY_LEVEL(NotBuiltPackedToPackedAlpha),
     PX_EVERY_LEVEL(NotBuiltPackedToPacked),

@@ -30,6 +30,24 @@ struct ColorConvertSetup {
 };
 
 // InitColorConvert's decision on a given processor and feature-mask cache.
-ColorConvertSetup ChooseColorConvertSetup(const CpuidSource& cpu, FeatureMaskCache& cache);
+template <class Cpu>
+ColorConvertSetup ChooseColorConvertSetup(const Cpu& cpu, FeatureMaskCache& cache) {
+  ColorConvertSetup setup{StatusOk, 0, 3, 0};
+  uint64_t mask = 0;
+  CpuidRegisters block{0, 0, 0, 0};
+  const ConvertStatus mask_status = GetCpuFeatureMask(cpu, cache, &mask, &block);
+  if (mask_status != StatusOk) {
+    setup.status = mask_status;
+  } else {
+    const ProcessorLevel chosen = LevelForFeatureMask(mask, IsFeatureEnabled(FeatureCodeAvx));
+    setup.level = chosen.level;
+    setup.kept_mask = chosen.kept_mask;
+    if (chosen.level == 0) setup.status = StatusCpuNotSupported;
+  }
+  setup.level3_marker = setup.level == 3 ? 1 : 0;
+  // The vendor only changes the status, never the level.
+  if (cpu.HasCpuid() == 0 || IsGenuineIntel(cpu) == 0) setup.status = StatusNotGenuineIntel;
+  return setup;
+}
 
 #endif

@@ -11,21 +11,18 @@
 
 namespace {
 
-constexpr uint32_t Bit(uint32_t word, int bit) { return (word >> bit) & 1u; }
+using cpu_features_detail::Bit;
 
-CpuidRegisters Query(const CpuidSource& cpu, uint32_t leaf, uint32_t sub_leaf = 0) {
-  CpuidRegisters block{0, 0, 0, 0};
-  cpu.ReadCpuid(&block, leaf, sub_leaf);
-  return block;
-}
-
-// The processor's defaults, the answers where there is no x87 or SSE.
-constexpr uint16_t kDefaultControlWord = 0x037F;
+// MXCSR after a reset: every exception masked, round to nearest, no flush.
 constexpr uint32_t kDefaultMxcsr = 0x1F80;
+#if !PX_CPU_X86
+// The x87 default, the answer where there is no x87.
+constexpr uint16_t kDefaultControlWord = 0x037F;
+#endif
 
 // The portable flag of each exception bit, bit 0 (invalid) to bit 5 (inexact);
 // the control word's mask bits and the status word's exception bits share it.
-constexpr uint32_t kExceptionFlags[6] = {FpuFlagInvalid,  FpuFlagDenormal, FpuFlagDivideByZero,
+constexpr uint32_t kExceptionFlags[6] = {FpuFlagInvalid,  FpuFlagDenormal,  FpuFlagDivideByZero,
                                          FpuFlagOverflow, FpuFlagUnderflow, FpuFlagInexact};
 constexpr uint32_t kAllFlags = FpuFlagInvalid | FpuFlagDenormal | FpuFlagDivideByZero |
                                FpuFlagOverflow | FpuFlagUnderflow | FpuFlagInexact |
@@ -57,55 +54,7 @@ void LoadMxcsr(uint32_t value) {
 
 }  // namespace
 
-void GetCpuDescription(const CpuidSource& cpu, CpuDescription* record) {
-  const uint32_t unused = record->unused;
-  *record = CpuDescription{};
-  record->unused = unused;
-  if (cpu.HasCpuid() == 0) return;
-  const CpuidRegisters leaf1 = Query(cpu, 1);
-  const CpuidRegisters leaf2 = Query(cpu, 2);
-  record->family = (leaf1.eax >> 8) & 0xFu;
-  record->stepping = leaf1.eax & 0xFu;
-  record->model = (leaf1.eax >> 4) & 0xFu;
-  record->processor_type = (leaf1.eax >> 12) & 0x3u;
-  record->leaf1_edx = leaf1.edx;
-  record->leaf2_eax = leaf2.eax;
-  record->leaf2_edx = leaf2.edx;
-  record->mmx = Bit(leaf1.edx, 23);
-  record->sse = Bit(leaf1.edx, 25);
-  record->sse2 = Bit(leaf1.edx, 26);
-  record->hyper_threading = HasHyperThreading(cpu);
-  record->sse3 = Bit(leaf1.ecx, 0);
-  record->x64 = Has64BitMode(cpu);
-  record->ssse3 = Bit(leaf1.ecx, 9);
-  record->cores_per_package = GetCoresPerPackage(cpu);
-  record->sse41 = Bit(leaf1.ecx, 19);
-  record->sse42 = Bit(leaf1.ecx, 20);
-  record->extended_family = (leaf1.eax >> 20) & 0xFFu;
-  record->extended_model = (leaf1.eax >> 16) & 0xFu;
-  record->movbe = Bit(leaf1.ecx, 22);
-  record->avx = Bit(leaf1.ecx, 28);
-  record->osxsave = Bit(leaf1.ecx, 27);
-}
-
 void GetCpuDescription(CpuDescription* record) { GetCpuDescription(HostCpu(), record); }
-
-int32_t HasLeaf1Feature(const CpuidSource& cpu, Leaf1Feature feature) {
-  if (cpu.HasCpuid() == 0) return 0;
-  const CpuidRegisters leaf1 = Query(cpu, 1);
-  switch (feature) {
-    case Leaf1Feature::Tsc: return Bit(leaf1.edx, 4);
-    case Leaf1Feature::Mmx: return Bit(leaf1.edx, 23);
-    case Leaf1Feature::Sse: return Bit(leaf1.edx, 25);
-    case Leaf1Feature::Sse2: return Bit(leaf1.edx, 26);
-    case Leaf1Feature::Sse3: return Bit(leaf1.ecx, 0);
-    case Leaf1Feature::Ssse3: return Bit(leaf1.ecx, 9);
-    case Leaf1Feature::Sse41: return Bit(leaf1.ecx, 19);
-    case Leaf1Feature::Sse42: return Bit(leaf1.ecx, 20);
-    case Leaf1Feature::Movbe: return Bit(leaf1.ecx, 22);
-  }
-  return 0;
-}
 
 int32_t HasTsc() { return HasLeaf1Feature(HostCpu(), Leaf1Feature::Tsc); }
 int32_t HasMmx() { return HasLeaf1Feature(HostCpu(), Leaf1Feature::Mmx); }
@@ -117,29 +66,12 @@ int32_t HasSse41() { return HasLeaf1Feature(HostCpu(), Leaf1Feature::Sse41); }
 int32_t HasSse42() { return HasLeaf1Feature(HostCpu(), Leaf1Feature::Sse42); }
 int32_t HasMovbe() { return HasLeaf1Feature(HostCpu(), Leaf1Feature::Movbe); }
 
-int32_t HasHyperThreading(const CpuidSource& cpu) {
-  if (cpu.HasCpuid() == 0) return 0;
-  const CpuidRegisters leaf1 = Query(cpu, 1);
-  return Bit(leaf1.edx, 28) != 0 && ((leaf1.ebx >> 16) & 0xFFu) > 1 ? 1 : 0;
-}
 int32_t HasHyperThreading() { return HasHyperThreading(HostCpu()); }
 
-uint32_t GetHighestCpuidLeaf(const CpuidSource& cpu) {
-  return cpu.HasCpuid() != 0 ? Query(cpu, 0).eax : 0;
-}
 uint32_t GetHighestCpuidLeaf() { return GetHighestCpuidLeaf(HostCpu()); }
 
-uint32_t GetCoresPerPackage(const CpuidSource& cpu) {
-  if (GetHighestCpuidLeaf(cpu) < 4) return 1;
-  return ((Query(cpu, 4, 0).eax >> 26) & 0x3Fu) + 1;
-}
 uint32_t GetCoresPerPackage() { return GetCoresPerPackage(HostCpu()); }
 
-int32_t Has64BitMode(const CpuidSource& cpu) {
-  if (cpu.HasCpuid() == 0) return 0;
-  if (Query(cpu, 0x80000000u).eax < 0x80000001u) return 0;
-  return static_cast<int32_t>(Bit(Query(cpu, 0x80000001u).edx, 29));
-}
 int32_t Has64BitMode() { return Has64BitMode(HostCpu()); }
 
 uint64_t ReadTimeStampCounter() {
@@ -148,23 +80,6 @@ uint64_t ReadTimeStampCounter() {
 #else
   return 0;
 #endif
-}
-
-int32_t LookupCacheDescriptor(const CpuidSource& cpu, const CacheDescriptorPair* table) {
-  if (table == nullptr || cpu.HasCpuid() == 0) return -1;
-  const CpuidRegisters leaf2 = Query(cpu, 2);
-  // The low byte of EAX is the number of queries leaf 2 needs, not a descriptor.
-  if ((leaf2.eax & 0xFFu) != 1u) return -1;
-  bool reported[256] = {};
-  const uint32_t words[4] = {leaf2.eax, leaf2.ebx, leaf2.ecx, leaf2.edx};
-  for (int r = 0; r < 4; ++r) {
-    if (Bit(words[r], 31)) continue;  // a register with bit 31 set holds no descriptors
-    for (int byte = r == 0 ? 1 : 0; byte < 4; ++byte) reported[(words[r] >> (8 * byte)) & 0xFFu] = true;
-  }
-  for (const CacheDescriptorPair* pair = table; pair->descriptor != 0; ++pair) {
-    if (reported[pair->descriptor & 0xFFu]) return pair->value;
-  }
-  return -1;
 }
 
 int32_t LookupCacheDescriptor(const CacheDescriptorPair* table) {

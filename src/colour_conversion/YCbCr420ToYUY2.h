@@ -12,8 +12,7 @@
 // the sum of the four steps is above 524,288, and the three planes, the
 // destination and all four steps are multiples of 16.
 int32_t TakesStreamingKernel(const uint8_t* const planes[3], const int32_t steps[3],
-                             const uint8_t* destination, int32_t destination_step,
-                             int32_t height);
+                             const uint8_t* destination, int32_t destination_step, int32_t height);
 
 #if PARVENIX_HAVE_X86_KERNELS
 
@@ -29,9 +28,6 @@ ConvertStatus ConvertYCbCr420ToYUY2Variant3(const uint8_t* const planes[3], cons
 
 // The kernels, for a checked call with the width and height already even. The
 // streaming ones need every address and step a multiple of 16.
-using YCbCr420ToYUY2Kernel = void (*)(const uint8_t* const planes[3], const int32_t steps[3],
-                                      uint8_t* destination, int32_t destination_step,
-                                      int32_t width, int32_t height);
 void YCbCr420ToYUY2Cached_SSE2(const uint8_t* const planes[3], const int32_t steps[3],
                                uint8_t* destination, int32_t destination_step, int32_t width,
                                int32_t height);
@@ -41,8 +37,8 @@ void YCbCr420ToYUY2Streaming_SSE2(const uint8_t* const planes[3], const int32_t 
 // Variant 2: the same operations scheduled both rows at a time; the streaming
 // one interleaves the chroma straight from aligned memory operands.
 void YCbCr420ToYUY2CachedPaired_SSE2(const uint8_t* const planes[3], const int32_t steps[3],
-                                     uint8_t* destination, int32_t destination_step,
-                                     int32_t width, int32_t height);
+                                     uint8_t* destination, int32_t destination_step, int32_t width,
+                                     int32_t height);
 void YCbCr420ToYUY2StreamingPaired_SSE2(const uint8_t* const planes[3], const int32_t steps[3],
                                         uint8_t* destination, int32_t destination_step,
                                         int32_t width, int32_t height);

@@ -77,8 +77,10 @@ inline void Yuy2Block32(const Yuy2RowPair& rows, int32_t x) {
 // Luma pixels x to x + 15 of both rows: 8 bytes of each chroma row.
 template <bool kAligned, bool kStream>
 inline void Yuy2Block16(const Yuy2RowPair& rows, int32_t x) {
-  const __m128i byte1 = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(rows.chroma_byte1 + x / 2));
-  const __m128i byte3 = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(rows.chroma_byte3 + x / 2));
+  const __m128i byte1 =
+      _mm_loadl_epi64(reinterpret_cast<const __m128i*>(rows.chroma_byte1 + x / 2));
+  const __m128i byte3 =
+      _mm_loadl_epi64(reinterpret_cast<const __m128i*>(rows.chroma_byte3 + x / 2));
   const __m128i chroma = _mm_unpacklo_epi8(byte1, byte3);
   const __m128i y0 = Load16<kAligned>(rows.luma0 + x);
   const __m128i y1 = Load16<kAligned>(rows.luma1 + x);

@@ -17,8 +17,8 @@ ConvertStatus CheckYCbCr420ToYUY2Arguments(const uint8_t* const planes[3], const
 
 void ConvertYCbCr420ToYUY2Pairs(const uint8_t* luma0, const uint8_t* luma1,
                                 const uint8_t* chroma_byte3, const uint8_t* chroma_byte1,
-                                uint8_t* destination0, uint8_t* destination1,
-                                int32_t first_pair, int32_t end_pair) {
+                                uint8_t* destination0, uint8_t* destination1, int32_t first_pair,
+                                int32_t end_pair) {
   for (int32_t k = first_pair; k < end_pair; ++k) {
     const uint8_t byte1 = chroma_byte1[k];
     const uint8_t byte3 = chroma_byte3[k];

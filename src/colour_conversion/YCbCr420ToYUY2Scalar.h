@@ -23,7 +23,7 @@ ConvertStatus CheckYCbCr420ToYUY2Arguments(const uint8_t* const planes[3], const
 // Pixel pairs first_pair to end_pair - 1 of one row pair, byte by byte.
 void ConvertYCbCr420ToYUY2Pairs(const uint8_t* luma0, const uint8_t* luma1,
                                 const uint8_t* chroma_byte3, const uint8_t* chroma_byte1,
-                                uint8_t* destination0, uint8_t* destination1,
-                                int32_t first_pair, int32_t end_pair);
+                                uint8_t* destination0, uint8_t* destination1, int32_t first_pair,
+                                int32_t end_pair);
 
 #endif

@@ -77,8 +77,8 @@ void YCbCr420ToYUY2Streaming_SSE2(const uint8_t* const planes[3], const int32_t 
 }
 
 void YCbCr420ToYUY2CachedPaired_SSE2(const uint8_t* const planes[3], const int32_t steps[3],
-                                     uint8_t* destination, int32_t destination_step,
-                                     int32_t width, int32_t height) {
+                                     uint8_t* destination, int32_t destination_step, int32_t width,
+                                     int32_t height) {
   ConvertYuy2PicturePaired<false>(planes, steps, destination, destination_step, width, height);
 }
 
