@@ -7,6 +7,7 @@
 
 #include <climits>
 #include <cstdint>
+#include <cstdlib>
 #include <random>
 #include <string>
 #include <vector>
@@ -164,6 +165,33 @@ TEST(YCbCr420ToYUY2, WorkedExample) {
     std::fill(out.begin(), out.end(), 0);
     EXPECT_EQ(ConvertYCbCr420ToYUY2(planes, steps, out.data(), 8, 4, 2), StatusOk);
     EXPECT_EQ(out, expected);
+  }
+}
+
+// The entry as a host meets it: at the level that InitColorConvert chose for
+// this processor (on an emulated one, the level its model must get).
+TEST(YCbCr420ToYUY2, EntryAtTheChosenLevel) {
+  InitColorConvert();
+  if (const char* expected = std::getenv("PARVENIX_TEST_EXPECTED_LEVEL")) {
+    ASSERT_EQ(CpuDispatchLevel, std::atoi(expected));
+  }
+  std::mt19937 random(TestSeed() + 11);
+  const int32_t widths[] = {2, 16, 50, 64, 98, 176, 352};
+  for (int32_t width : widths) {
+    for (int variant = 0; variant < 3; ++variant) {
+      const Yuy2Layout layout =
+          RandomLayout(random, width, 2 + 2 * variant + variant / 2, variant == 0);
+      const Yuy2Picture picture(layout, static_cast<uint32_t>(random()));
+      SCOPED_TRACE(Describe(layout));
+      GuardedPlane reference = picture.Destination();
+      ConvertYCbCr420ToYUY2Scalar(picture.Planes(), picture.Steps(), reference.Top(),
+                                  reference.Step(), width, layout.height);
+      GuardedPlane converted = picture.Destination();
+      EXPECT_EQ(ConvertYCbCr420ToYUY2(picture.Planes(), picture.Steps(), converted.Top(),
+                                      converted.Step(), width, layout.height),
+                StatusOk);
+      EXPECT_TRUE(converted.SameAs(reference));
+    }
   }
 }
 
