@@ -13,6 +13,7 @@ namespace {
 // operands.
 template <bool kAligned, bool kStream, bool kFromMemory>
 inline void Yuy2Block32Paired(const Yuy2RowPair& rows, int32_t x) {
+  if (!kStream) PrefetchDestination(rows, x);
   const __m128i y0_lo = Load16<kAligned>(rows.luma0 + x);
   const __m128i y0_hi = Load16<kAligned>(rows.luma0 + x + 16);
   const __m128i y1_lo = Load16<kAligned>(rows.luma1 + x);
