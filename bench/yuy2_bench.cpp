@@ -174,11 +174,7 @@ void BM_YCbCr420ToYUY2(benchmark::State& state) {
                           static_cast<int64_t>(luma_bytes * 7 / 2));
 }
 
-BENCHMARK(BM_YCbCr420ToYUY2)
-    ->DenseRange(0, 3)
-    ->Unit(benchmark::kMillisecond)
-    ->MinTime(1.0)
-    ->UseRealTime();
+BENCHMARK(BM_YCbCr420ToYUY2)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void PrintTable() {
   const int highest = HighestLevel();
