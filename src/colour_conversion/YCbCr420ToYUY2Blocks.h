@@ -53,8 +53,6 @@ inline void Store16(uint8_t* p, __m128i v) {
   }
 }
 
-// Luma pixels x to x + 31 of both rows: each (byte 1, byte 3) chroma pair is
-// built once and serves both rows.
 // Asks for the destination lines some way ahead: with two rows written at
 // once the processor's own prefetch falls behind once the picture outgrows the
 // caches. A prefetch reads nothing and cannot fault, wherever it points.
@@ -63,6 +61,8 @@ inline void PrefetchDestination(const Yuy2RowPair& rows, int32_t x) {
   _mm_prefetch(reinterpret_cast<const char*>(rows.destination1 + 2 * x + 2048), _MM_HINT_T0);
 }
 
+// Luma pixels x to x + 31 of both rows: each (byte 1, byte 3) chroma pair is
+// built once and serves both rows.
 template <bool kAligned, bool kStream>
 inline void Yuy2Block32(const Yuy2RowPair& rows, int32_t x) {
   if (!kStream) PrefetchDestination(rows, x);
