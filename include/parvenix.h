@@ -93,7 +93,7 @@ extern "C" {
 /* Room for one compressed frame: a buffer of this many bytes holds the largest
  * frame either encoder writes for a picture of width x height pixels. */
 #define PX_ENCODER_OUTPUT_BYTES(width, height) \
-  ((size_t)(width) * (size_t)(height) * 3u + 65536u)
+  ((size_t)(width) * (size_t)(height) * 4u + 65536u)
 
 /*
  * Makes a codec object of `type` (0 to 3). `reserved` is not read.
