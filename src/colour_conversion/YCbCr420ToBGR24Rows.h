@@ -14,8 +14,9 @@
 
 #include "colour_conversion/YCbCr420ToBGR24Scalar.h"
 
-using Bgr24RowPairKernel = void (*)(const uint8_t* y0, const uint8_t* y1, const uint8_t* cb,
-                                    const uint8_t* cr, uint8_t* d0, uint8_t* d1, int32_t pairs);
+using Bgr24RowPairFunction = void(const uint8_t* y0, const uint8_t* y1, const uint8_t* cb,
+                                  const uint8_t* cr, uint8_t* d0, uint8_t* d1, int32_t pairs);
+using Bgr24RowPairKernel = Bgr24RowPairFunction*;
 
 #if PARVENIX_HAVE_X86_KERNELS
 // Levels 0 and 1: SSE2 only.

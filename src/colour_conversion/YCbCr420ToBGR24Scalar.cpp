@@ -59,23 +59,25 @@ void YCbCrToBGR16(int32_t y, int32_t cb, int32_t cr, uint8_t bgr[3]) {
 
 namespace {
 
-using PixelForm = void (*)(int32_t, int32_t, int32_t, uint8_t*);
+using PixelForm = void(int32_t, int32_t, int32_t, uint8_t*);
 
-void PairsInForm(PixelForm form, const uint8_t* y0, const uint8_t* y1, const uint8_t* cb,
-                 const uint8_t* cr, uint8_t* d0, uint8_t* d1, int32_t pairs) {
+// The form is a template argument, so that every call is a direct one.
+template <PixelForm& kForm>
+void PairsInForm(const uint8_t* y0, const uint8_t* y1, const uint8_t* cb, const uint8_t* cr,
+                 uint8_t* d0, uint8_t* d1, int32_t pairs) {
   for (int32_t k = 0; k < pairs; ++k) {
-    form(y0[2 * k], cb[k], cr[k], d0 + 6 * k);
-    form(y0[2 * k + 1], cb[k], cr[k], d0 + 6 * k + 3);
-    form(y1[2 * k], cb[k], cr[k], d1 + 6 * k);
-    form(y1[2 * k + 1], cb[k], cr[k], d1 + 6 * k + 3);
+    kForm(y0[2 * k], cb[k], cr[k], d0 + 6 * k);
+    kForm(y0[2 * k + 1], cb[k], cr[k], d0 + 6 * k + 3);
+    kForm(y1[2 * k], cb[k], cr[k], d1 + 6 * k);
+    kForm(y1[2 * k + 1], cb[k], cr[k], d1 + 6 * k + 3);
   }
 }
 
-void RowPairInForms(PixelForm vector_form, const uint8_t* y0, const uint8_t* y1,
-                    const uint8_t* cb, const uint8_t* cr, uint8_t* d0, uint8_t* d1,
-                    int32_t pairs) {
+template <PixelForm& kVectorForm>
+void RowPairInForms(const uint8_t* y0, const uint8_t* y1, const uint8_t* cb, const uint8_t* cr,
+                    uint8_t* d0, uint8_t* d1, int32_t pairs) {
   const int32_t grouped = pairs - pairs % 4;
-  PairsInForm(vector_form, y0, y1, cb, cr, d0, d1, grouped);
+  PairsInForm<kVectorForm>(y0, y1, cb, cr, d0, d1, grouped);
   YCbCr420ToBGR24Pairs16(y0 + 2 * grouped, y1 + 2 * grouped, cb + grouped, cr + grouped,
                          d0 + 6 * grouped, d1 + 6 * grouped, pairs - grouped);
 }
@@ -84,17 +86,17 @@ void RowPairInForms(PixelForm vector_form, const uint8_t* y0, const uint8_t* y1,
 
 void YCbCr420ToBGR24Pairs16(const uint8_t* y0, const uint8_t* y1, const uint8_t* cb,
                             const uint8_t* cr, uint8_t* d0, uint8_t* d1, int32_t pairs) {
-  PairsInForm(YCbCrToBGR16, y0, y1, cb, cr, d0, d1, pairs);
+  PairsInForm<YCbCrToBGR16>(y0, y1, cb, cr, d0, d1, pairs);
 }
 
 void YCbCr420ToBGR24Row_C(const uint8_t* y0, const uint8_t* y1, const uint8_t* cb,
                           const uint8_t* cr, uint8_t* d0, uint8_t* d1, int32_t pairs) {
-  RowPairInForms(YCbCrToBGR13, y0, y1, cb, cr, d0, d1, pairs);
+  RowPairInForms<YCbCrToBGR13>(y0, y1, cb, cr, d0, d1, pairs);
 }
 
 void YCbCr420ToBGR24AlignedRow_C(const uint8_t* y0, const uint8_t* y1, const uint8_t* cb,
                                  const uint8_t* cr, uint8_t* d0, uint8_t* d1, int32_t pairs) {
-  RowPairInForms(YCbCrToBGR12, y0, y1, cb, cr, d0, d1, pairs);
+  RowPairInForms<YCbCrToBGR12>(y0, y1, cb, cr, d0, d1, pairs);
 }
 
 ConvertStatus ConvertYCbCr420ToBGR24Scalar(const uint8_t* const planes[3], const int32_t steps[3],
@@ -112,7 +114,6 @@ ConvertStatus ConvertYCbCr420ToBGR24Scalar(const uint8_t* const planes[3], const
                        multiple_of_16(reinterpret_cast<intptr_t>(destination)) &&
                        multiple_of_16(steps[0]) && multiple_of_16(steps[1]) &&
                        multiple_of_16(steps[2]) && multiple_of_16(destination_step);
-  const PixelForm vector_form = aligned ? YCbCrToBGR12 : YCbCrToBGR13;
 
   const int32_t pairs = width / 2;
   const int32_t vector_pairs = pairs - pairs % 4;
@@ -122,8 +123,12 @@ ConvertStatus ConvertYCbCr420ToBGR24Scalar(const uint8_t* const planes[3], const
     const uint8_t* cr = planes[2] + static_cast<ptrdiff_t>(row / 2) * steps[2];
     uint8_t* out = destination + static_cast<ptrdiff_t>(row) * destination_step;
     for (int32_t x = 0; x < 2 * pairs; ++x) {
-      const PixelForm form = x / 2 < vector_pairs ? vector_form : YCbCrToBGR16;
-      form(y[x], cb[x / 2], cr[x / 2], out + 3 * x);
+      if (x / 2 >= vector_pairs)
+        YCbCrToBGR16(y[x], cb[x / 2], cr[x / 2], out + 3 * x);
+      else if (aligned)
+        YCbCrToBGR12(y[x], cb[x / 2], cr[x / 2], out + 3 * x);
+      else
+        YCbCrToBGR13(y[x], cb[x / 2], cr[x / 2], out + 3 * x);
     }
   }
   return (width % 2 != 0 || height % 2 != 0) ? StatusOddSize : StatusOk;
