@@ -91,9 +91,10 @@ extern "C" {
 #define PX_FLAG_LEVEL0 0x10      /* set by the library itself for H.264 level 0; a host's own has no effect */
 
 /* Room for one compressed frame: a buffer of this many bytes holds the largest
- * frame either encoder writes for a picture of width x height pixels. */
+ * frame either encoder writes for a picture of width x height pixels. (An
+ * MPEG-4 macroblock codes in at most 1,536 bytes; 64 KiB cover the headers.) */
 #define PX_ENCODER_OUTPUT_BYTES(width, height) \
-  ((size_t)(width) * (size_t)(height) * 4u + 65536u)
+  (((size_t)(width) + 15u) * ((size_t)(height) + 15u) * 6u + 65536u)
 
 /*
  * Makes a codec object of `type` (0 to 3). `reserved` is not read.

@@ -1,49 +1,96 @@
-// Provisional: replaced by the full error exits.
 #include "Library/Exception.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
+
+#include "Library/DateTime.h"
+
+namespace {
+
+constexpr int kLineBuffer = 1024;
+constexpr int kStampBuffer = 200;
+constexpr int kProgramBugBuffer = 300;
+constexpr int kRuntimeErrorBuffer = 500;
+constexpr int kLogExceptionBuffer = 1024;
+
+// The log is a text file with CR LF line ends on every platform: each LF of
+// the formatted line is stored as CR LF, as a text-mode stream would store it.
+size_t ToDiskForm(const char* line, char* disk) {
+  size_t length = 0;
+  for (const char* c = line; *c != '\0'; ++c) {
+    if (*c == '\n') disk[length++] = '\r';
+    disk[length++] = *c;
+  }
+  return length;
+}
+
+[[noreturn]] void EndProcess() { std::exit(1); }
+
+}  // namespace
 
 bool AppendLine(const char* path, const char* text, bool stamp, bool newline) {
-  FILE* file = std::fopen(path, "ab");
-  if (file == nullptr) return false;
+  const DateTime now(true);
+  // O_APPEND places each write at the end as one step, so that lines that two
+  // threads or processes append at the same moment never overwrite each other.
+  const int file = open(path, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+  if (file < 0) return false;
+
+  char line[kLineBuffer];
   if (stamp) {
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    char when[64];
-    std::strftime(when, sizeof when, "%Y/%m/%d %H:%M:%S", &local);
-    std::fprintf(file, "<%s> ", when);
+    char when[kStampBuffer];
+    now.Format(when, kStampBuffer, 1);
+    if (newline)
+      std::snprintf(line, sizeof line, "<%s> %s\n", when, text);
+    else
+      std::snprintf(line, sizeof line, "<%s> %s", when, text);
+  } else {
+    if (newline)
+      std::snprintf(line, sizeof line, "%s\n", text);
+    else
+      std::snprintf(line, sizeof line, "%s", text);
   }
-  std::fprintf(file, newline ? "%s\r\n" : "%s", text);
-  return std::fclose(file) == 0;
+
+  // The whole line goes out in a single write, never in pieces that another
+  // writer's line could come between.
+  char disk[2 * kLineBuffer];
+  const size_t length = ToDiskForm(line, disk);
+  ssize_t written;
+  do {
+    written = write(file, disk, length);
+  } while (written < 0 && errno == EINTR);
+  const bool wrote = written == static_cast<ssize_t>(length);
+  const bool closed = close(file) == 0;
+  return wrote && closed;
 }
 
 void program_bug(const char* file, int32_t line) {
-  char text[300];
+  char text[kProgramBugBuffer];
   std::snprintf(text, sizeof text, "program_bug: File: %s, Line: %i", file, static_cast<int>(line));
-  AppendLine("ExceptionLog.txt", text, true, true);
-  std::exit(1);
+  AppendLine(kExceptionLogName, text, true, true);
+  EndProcess();
 }
 
 void runtime_error(const char* file, int32_t line, const char* message, bool fatal) {
-  char text[500];
+  char text[kRuntimeErrorBuffer];
   if (message[0] == '\0')
     std::snprintf(text, sizeof text, "runtime_error: File: %s, Line: %i", file, static_cast<int>(line));
   else
     std::snprintf(text, sizeof text, "runtime_error: File: %s, Line: %i, Msg: \"%s\"", file,
                   static_cast<int>(line), message);
-  AppendLine("ExceptionLog.txt", text, true, true);
-  if (fatal) std::exit(1);
+  AppendLine(kExceptionLogName, text, true, true);
+  if (fatal) EndProcess();
 }
 
 void LogException(const char* format, ...) {
-  char text[1024];
+  char text[kLogExceptionBuffer];
   va_list args;
   va_start(args, format);
   std::vsnprintf(text, sizeof text, format, args);
   va_end(args);
-  AppendLine("ExceptionLog.txt", text, false, true);
+  AppendLine(kExceptionLogName, text, false, true);
 }

@@ -4,8 +4,14 @@
 
 #include <cstdint>
 
+// The log of the error exits, opened by its bare name in the current
+// directory of the moment of each write.
+constexpr const char* kExceptionLogName = "ExceptionLog.txt";
+
 // Appends one line to the text file at `path`, in one of four forms chosen by
-// `stamp` (a leading "<date time> ") and `newline`. True when written and closed.
+// `stamp` (a leading "<date time> ") and `newline`. The line is cut to 1,023
+// characters, its newline included, and every newline is stored as CR LF.
+// True when written and closed.
 bool AppendLine(const char* path, const char* text, bool stamp, bool newline);
 
 // A broken internal rule: logs "program_bug: File: %s, Line: %i" and ends the

@@ -1,0 +1,44 @@
+// The clock of the time stamps and its local conversion.
+#include "platform/Clock.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <ctime>
+
+namespace {
+
+TEST(Clock, NowIsTheSystemTimeWithMilliseconds) {
+  const std::time_t before = std::time(nullptr);
+  const ClockReading now = ClockNow();
+  const std::time_t after = std::time(nullptr);
+  EXPECT_GE(now.seconds, static_cast<int64_t>(before));
+  EXPECT_LE(now.seconds, static_cast<int64_t>(after));
+  EXPECT_GE(now.milliseconds, 0);
+  EXPECT_LE(now.milliseconds, 999);
+}
+
+TEST(Clock, LocalTimeMatchesTheCRuntimeOrRefusesAndLeavesTheFields) {
+  for (int64_t seconds : {int64_t{0}, int64_t{1330000000}, int64_t{-86400}, int64_t{4102444800}}) {
+    SCOPED_TRACE(seconds);
+    const std::time_t t = static_cast<std::time_t>(seconds);
+    std::tm expected{};
+    ASSERT_NE(localtime_r(&t, &expected), nullptr);
+    LocalTimeFields fields{};
+    ASSERT_TRUE(ClockLocalTime(seconds, &fields));
+    EXPECT_EQ(fields.year, expected.tm_year);
+    EXPECT_EQ(fields.month, expected.tm_mon);
+    EXPECT_EQ(fields.day, expected.tm_mday);
+    EXPECT_EQ(fields.hour, expected.tm_hour);
+    EXPECT_EQ(fields.minute, expected.tm_min);
+    EXPECT_EQ(fields.second, expected.tm_sec);
+    EXPECT_EQ(fields.weekday, expected.tm_wday);
+  }
+  // A year beyond what the broken-down time can hold.
+  LocalTimeFields fields{1, 2, 3, 4, 5, 6, 0};
+  EXPECT_FALSE(ClockLocalTime(INT64_MAX, &fields));
+  EXPECT_EQ(fields.year, 1);
+  EXPECT_EQ(fields.second, 6);
+}
+
+}  // namespace
