@@ -165,7 +165,7 @@ TEST(DateTimeTextDeathTest, RefusesBadBuffersAndGaps) {
     ASSERT_EQ(expected.find("Line: 0"), std::string::npos);
     TempDir dir;
     ScopedChdir in(dir.path());
-    const std::time_t from = std::time(nullptr);
+    const std::time_t from = StampClockNow();
     PX_EXPECT_EXIT_1(c.call(buffer));
     EXPECT_TRUE(LogHolds(dir.path(), {Stamped(expected)}, from));
   }
@@ -208,9 +208,9 @@ TEST(DateTimeValue, SetTimeGivesTheLocalTimeOfTheSeconds) {
 }
 
 TEST(DateTimeValue, SetNowReadsTheClock) {
-  const std::time_t before = std::time(nullptr);
+  const std::time_t before = StampClockNow();
   const DateTime now(true);
-  const std::time_t after = std::time(nullptr);
+  const std::time_t after = StampClockNow();
   bool matches = false;
   for (std::time_t t = before; t <= after; ++t) {
     std::tm local{};
@@ -253,7 +253,7 @@ TEST(CalendarDeathTest, RefusesAMonthOutsideTheYear) {
     SCOPED_TRACE(month);
     TempDir dir;
     ScopedChdir in(dir.path());
-    const std::time_t from = std::time(nullptr);
+    const std::time_t from = StampClockNow();
     PX_EXPECT_EXIT_1(DaysInMonth(100, month));
     EXPECT_TRUE(LogHolds(dir.path(), {Stamped(ProgramBugText(kSource, "month < 0 || month > 11"))},
                          from));

@@ -41,9 +41,9 @@ TEST(AppendLine, WritesEachOfTheFourFormsWithCrLf) {
     SCOPED_TRACE(testing::Message() << "stamp " << c.stamp << ", newline " << c.newline);
     TempDir dir;
     const std::string path = dir.File("log.txt");
-    const std::time_t from = std::time(nullptr);
+    const std::time_t from = StampClockNow();
     ASSERT_TRUE(AppendLine(path.c_str(), "some text", c.stamp, c.newline));
-    const std::time_t to = std::time(nullptr);
+    const std::time_t to = StampClockNow();
     const std::string text = ReadFileText(path);
     std::string expected_tail = std::string("some text") + c.ending;
     if (c.stamp) {
@@ -156,7 +156,7 @@ TEST(AppendLine, StampFollowsTheDateOrder) {
     SCOPED_TRACE(order);
     ScopedDateOrder scoped(order);
     TempDir dir;
-    const std::time_t from = std::time(nullptr);
+    const std::time_t from = StampClockNow();
     ASSERT_TRUE(AppendLine(dir.File("ExceptionLog.txt").c_str(), "ordered", true, true));
     EXPECT_TRUE(LogHolds(dir.path(), {Stamped("ordered")}, from));
   }
@@ -169,7 +169,7 @@ TEST(AppendLine, StampBeforeTheOrderIsKnownShowsYearMonthDay) {
   ASSERT_TRUE(AppendLine(path.c_str(), "t", true, false));
   const std::string text = ReadFileText(path);
   std::tm local{};
-  const std::time_t now = std::time(nullptr);
+  const std::time_t now = StampClockNow();
   localtime_r(&now, &local);
   // The year, four digits, comes first.
   EXPECT_EQ(text.substr(1, 5), std::to_string(local.tm_year + 1900) + "/");
@@ -178,7 +178,7 @@ TEST(AppendLine, StampBeforeTheOrderIsKnownShowsYearMonthDay) {
 TEST(ErrorExitsDeathTest, ProgramBugWritesItsLineAndEndsWithCode1) {
   TempDir dir;
   ScopedChdir in(dir.path());
-  const std::time_t from = std::time(nullptr);
+  const std::time_t from = StampClockNow();
   PX_EXPECT_EXIT_1(program_bug("src/codec_service/Caller.cpp", 42));
   EXPECT_TRUE(LogHolds(dir.path(), {Stamped("program_bug: File: src/codec_service/Caller.cpp, Line: 42")},
                        from));
@@ -194,7 +194,7 @@ TEST(ErrorExitsDeathTest, FatalRuntimeErrorWritesItsLineAndEndsWithCode1) {
     SCOPED_TRACE(c.text);
     TempDir dir;
     ScopedChdir in(dir.path());
-    const std::time_t from = std::time(nullptr);
+    const std::time_t from = StampClockNow();
     PX_EXPECT_EXIT_1(runtime_error("a.cpp", 7, c.message, true));
     EXPECT_TRUE(LogHolds(dir.path(), {Stamped(c.text)}, from));
   }
@@ -203,7 +203,7 @@ TEST(ErrorExitsDeathTest, FatalRuntimeErrorWritesItsLineAndEndsWithCode1) {
 TEST(ErrorExitsDeathTest, EmptyStringMessageGivesTheShortForm) {
   TempDir dir;
   ScopedChdir in(dir.path());
-  const std::time_t from = std::time(nullptr);
+  const std::time_t from = StampClockNow();
   PX_EXPECT_EXIT_1(runtime_error("b.cpp", -3, EmptyString, true));
   EXPECT_TRUE(LogHolds(dir.path(), {Stamped("runtime_error: File: b.cpp, Line: -3")}, from));
 }
@@ -211,7 +211,7 @@ TEST(ErrorExitsDeathTest, EmptyStringMessageGivesTheShortForm) {
 TEST(ErrorExits, RuntimeErrorThatIsNotFatalWritesItsLineAndReturns) {
   TempDir dir;
   ScopedChdir in(dir.path());
-  const std::time_t from = std::time(nullptr);
+  const std::time_t from = StampClockNow();
   runtime_error("c.cpp", 11, "picture format", false);
   runtime_error("c.cpp", 12, "", false);
   EXPECT_TRUE(LogHolds(dir.path(),
@@ -225,7 +225,7 @@ TEST(ErrorExits, ReportTextsAreCutToTheirBuffers) {
   ScopedChdir in(dir.path());
   const std::string file(400, 'f');
   const std::string message(600, 'm');
-  const std::time_t from = std::time(nullptr);
+  const std::time_t from = StampClockNow();
   runtime_error(file.c_str(), 1, message.c_str(), false);
   LogException("%s", std::string(1100, 'e').c_str());
   const std::string full = "runtime_error: File: " + file + ", Line: 1, Msg: \"" + message + "\"";
@@ -237,7 +237,7 @@ TEST(ErrorExitsDeathTest, ProgramBugTextIsCutTo299Characters) {
   TempDir dir;
   ScopedChdir in(dir.path());
   const std::string file(400, 'f');
-  const std::time_t from = std::time(nullptr);
+  const std::time_t from = StampClockNow();
   PX_EXPECT_EXIT_1(program_bug(file.c_str(), 5));
   EXPECT_TRUE(LogHolds(dir.path(), {Stamped(("program_bug: File: " + file).substr(0, 299))}, from));
 }
@@ -255,7 +255,7 @@ TEST(ErrorExitsDeathTest, LineGoesToTheCurrentDirectoryOfTheMoment) {
   TempDir first;
   TempDir second;
   ScopedChdir in(first.path());
-  const std::time_t from = std::time(nullptr);
+  const std::time_t from = StampClockNow();
   runtime_error("d.cpp", 1, "", false);
   PX_EXPECT_EXIT_1({
     if (chdir(second.path().c_str()) != 0) std::abort();
@@ -290,7 +290,7 @@ TEST(ErrorExitsDeathTest, ExitsWithCode1WhenTheLogCannotBeCreated) {
 TEST(ErrorExitsDeathTest, LineOverTheBoundIsStoredCutWithoutItsNewline) {
   TempDir dir;
   ScopedChdir in(dir.path());
-  const std::time_t from = std::time(nullptr);
+  const std::time_t from = StampClockNow();
   // The explaining line is cut to 1,023 characters and so loses its CR LF:
   // the stamped line of the exit follows right after it.
   PX_EXPECT_EXIT_1({

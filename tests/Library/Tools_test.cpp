@@ -188,7 +188,7 @@ TEST(ToolsDeathTest, NullPointersAreProgramBugs) {
     ASSERT_EQ(expected.find("Line: 0"), std::string::npos);
     TempDir dir;
     ScopedChdir in(dir.path());
-    const std::time_t from = std::time(nullptr);
+    const std::time_t from = StampClockNow();
     PX_EXPECT_EXIT_1(c.call(buffer));
     EXPECT_TRUE(LogHolds(dir.path(), {Stamped(expected)}, from));
   }
@@ -210,7 +210,7 @@ TEST(ToolsDeathTest, NegativeMemCopyCountNamesTheAddressesInFull) {
     for (bool exported : {false, true}) {
       TempDir dir;
       ScopedChdir in(dir.path());
-      const std::time_t from = std::time(nullptr);
+      const std::time_t from = StampClockNow();
       if (exported)
         PX_EXPECT_EXIT_1(PX_MemCopy(destination, source, c.count));
       else
@@ -256,7 +256,7 @@ TEST(ToolsDeathTest, CallerLocationLineThenTheStampedLine) {
     ASSERT_EQ(bug.find("Line: 0"), std::string::npos);
     TempDir dir;
     ScopedChdir in(dir.path());
-    const std::time_t from = std::time(nullptr);
+    const std::time_t from = StampClockNow();
     PX_EXPECT_EXIT_1(c.call());
     EXPECT_TRUE(LogHolds(dir.path(),
                          {Untimed(c.caller_line),

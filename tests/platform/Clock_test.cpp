@@ -9,11 +9,13 @@
 namespace {
 
 TEST(Clock, NowIsTheSystemTimeWithMilliseconds) {
-  const std::time_t before = std::time(nullptr);
+  // The precise clock: time() may trail it by a tick.
+  timespec before{}, after{};
+  clock_gettime(CLOCK_REALTIME, &before);
   const ClockReading now = ClockNow();
-  const std::time_t after = std::time(nullptr);
-  EXPECT_GE(now.seconds, static_cast<int64_t>(before));
-  EXPECT_LE(now.seconds, static_cast<int64_t>(after));
+  clock_gettime(CLOCK_REALTIME, &after);
+  EXPECT_GE(now.seconds, static_cast<int64_t>(before.tv_sec));
+  EXPECT_LE(now.seconds, static_cast<int64_t>(after.tv_sec));
   EXPECT_GE(now.milliseconds, 0);
   EXPECT_LE(now.milliseconds, 999);
 }

@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "Library/DateTime.h"
+#include "platform/Clock.h"
 #include "support/Files.h"
 
 #if defined(__has_feature)
@@ -29,6 +30,8 @@ extern "C" __attribute__((visibility("default"))) int __lsan_is_turned_off() {
 #endif
 
 void PrepareExitingChild() { exiting_child = 1; }
+
+std::time_t StampClockNow() { return static_cast<std::time_t>(ClockNow().seconds); }
 
 std::string StampOf(std::time_t when) {
   std::tm local{};
@@ -91,7 +94,7 @@ std::string StampOf(std::time_t when) {
 
 ::testing::AssertionResult LogHolds(const std::string& dir, const std::vector<LogLine>& lines,
                                     std::time_t from) {
-  return LogHolds(dir, lines, from, std::time(nullptr));
+  return LogHolds(dir, lines, from, StampClockNow());
 }
 
 int SourceLine(const std::string& file, const std::string& snippet) {

@@ -45,6 +45,10 @@ inline LogLine UntimedCut(const std::string& text) { return LogLine{false, text,
 ::testing::AssertionResult LogHolds(const std::string& dir, const std::vector<LogLine>& lines,
                                     std::time_t from);
 
+// Now, in seconds, read from the clock that the library's stamps read: time()
+// follows a coarser clock that may trail it by a tick across a second's end.
+std::time_t StampClockNow();
+
 // The stamp text of `when` in local time, in the library's date order.
 std::string StampOf(std::time_t when);
 

@@ -1,0 +1,215 @@
+// Planar 4:2:0 to YUY2 through ConvertYCbCr420ToYUY2 at every level this
+// processor runs, against libyuv's I420ToYUY2 (plain C, its SSE2 path, and
+// its best path) and libswscale's unscaled yuv420p to yuyv422, with memcpy of
+// as many bytes as the conversion moves as the memory-bandwidth floor.
+//
+// Each iteration runs every path once, in turns, so that all see the same
+// machine load; the time of each path's fastest tenth of
+// runs is reported, and main prints the ratios. The planes are 64-byte aligned with
+// packed rows, as a decoder hands them over, so the large pictures take the
+// streaming kernel; "L5 cached" moves the destination 8 bytes off alignment
+// to show the cached kernel on the same picture.
+#include <benchmark/benchmark.h>
+#include <libyuv.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+extern "C" {
+#include <libswscale/swscale.h>
+}
+
+#include "clip.h"
+#include "colour_conversion/ColorConvert.h"
+#include "colour_conversion/CpuFeatures.h"
+#include "colour_conversion/CpuLevel.h"
+
+namespace {
+
+struct Size {
+  int width;
+  int height;
+};
+constexpr Size kSizes[] = {{640, 480}, {1280, 720}, {1920, 1080}, {3840, 2160}};
+
+double Now() {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+// A 64-byte aligned block.
+class Block {
+ public:
+  explicit Block(size_t bytes) : storage_(bytes + 128) {
+    const uintptr_t raw = reinterpret_cast<uintptr_t>(storage_.data());
+    data_ = storage_.data() + ((64 - raw % 64) % 64);
+  }
+  uint8_t* data() { return data_; }
+
+ private:
+  std::vector<uint8_t> storage_;
+  uint8_t* data_;
+};
+
+int HighestLevel() {
+  FeatureMaskCache cache;
+  return ChooseColorConvertSetup(HostCpu(), cache).level;
+}
+
+// The libyuv paths: its plain C, its 128-bit SSE2 path, and all it has.
+constexpr int kLibyuvWide = libyuv::kCpuHasAVX | libyuv::kCpuHasAVX2 | libyuv::kCpuHasAVX512BW |
+                            libyuv::kCpuHasAVX512VL | libyuv::kCpuHasAVX512VNNI |
+                            libyuv::kCpuHasAVX512VBMI | libyuv::kCpuHasAVX512VBMI2 |
+                            libyuv::kCpuHasAVX512VBITALG | libyuv::kCpuHasAVX512VPOPCNTDQ;
+
+// Seconds per path and size, for the table at the end.
+std::map<std::string, std::map<std::string, double>>& Results() {
+  static std::map<std::string, std::map<std::string, double>> results;
+  return results;
+}
+
+// The fastest tenth of the samples: on a shared machine the slower ones
+// measure the neighbours' load rather than the code.
+double LowDecile(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v.empty() ? 0 : v[v.size() / 10];
+}
+
+std::string SizeName(const Size& s) {
+  return std::to_string(s.width) + "x" + std::to_string(s.height);
+}
+
+void BM_YCbCr420ToYUY2(benchmark::State& state) {
+  const Size size = kSizes[state.range(0)];
+  const int w = size.width;
+  const int h = size.height;
+  const size_t luma_bytes = static_cast<size_t>(w) * h;
+  Block source(luma_bytes * 3 / 2);
+  px_clip_frame_i420(source.data(), w, h, 7);
+  uint8_t* y = source.data();
+  uint8_t* cb = y + luma_bytes;
+  uint8_t* cr = cb + luma_bytes / 4;
+  // A memcpy of this many bytes reads and writes as much as the conversion.
+  const size_t moved = luma_bytes * 7 / 4;
+  Block copy_source(moved);
+
+  // The decoder's plane order: Y, Cr, Cb, giving Y0 Cb Y1 Cr.
+  const uint8_t* planes[3] = {y, cr, cb};
+  const int32_t steps[3] = {w, w / 2, w / 2};
+  const int highest = HighestLevel();
+  const int32_t saved_level = CpuDispatchLevel;
+
+  SwsContext* sws = sws_getContext(w, h, AV_PIX_FMT_YUV420P, w, h, AV_PIX_FMT_YUYV422, SWS_POINT,
+                                   nullptr, nullptr, nullptr);
+  const uint8_t* sws_planes[3] = {y, cb, cr};
+  const int sws_steps[3] = {w, w / 2, w / 2};
+
+  // Each path writes a destination of its own, so that none meets the lines
+  // another path's streaming stores have just pushed out of the caches.
+  struct Run {
+    std::string name;
+    std::function<void(uint8_t*)> convert;
+  };
+  std::vector<Run> runs;
+  for (int level = 0; level <= highest; ++level) {
+    runs.push_back({"L" + std::to_string(level), [&, level](uint8_t* out) {
+                      CpuDispatchLevel = level;
+                      ConvertYCbCr420ToYUY2(planes, steps, out, 2 * w, w, h);
+                    }});
+  }
+  runs.push_back({"L" + std::to_string(highest) + " cached", [&, highest](uint8_t* out) {
+                    CpuDispatchLevel = highest;
+                    ConvertYCbCr420ToYUY2(planes, steps, out + 8, 2 * w, w, h);
+                  }});
+  const struct {
+    const char* name;
+    int mask;
+  } libyuv_paths[] = {{"libyuv C", 1}, {"libyuv SSE2", ~kLibyuvWide}, {"libyuv best", -1}};
+  for (const auto& path : libyuv_paths) {
+    const int mask = path.mask;
+    runs.push_back({path.name, [&, mask](uint8_t* out) {
+                      libyuv::MaskCpuFlags(mask);
+                      libyuv::I420ToYUY2(y, w, cb, w / 2, cr, w / 2, out, 2 * w, w, h);
+                    }});
+  }
+  if (sws != nullptr) {
+    runs.push_back({"swscale", [&](uint8_t* out) {
+                      uint8_t* outs[1] = {out};
+                      const int out_steps[1] = {2 * w};
+                      sws_scale(sws, sws_planes, sws_steps, 0, h, outs, out_steps);
+                    }});
+  }
+  runs.push_back(
+      {"memcpy floor", [&](uint8_t* out) { std::memcpy(out, copy_source.data(), moved); }});
+
+  std::vector<Block> destinations;
+  destinations.reserve(runs.size());
+  for (size_t p = 0; p < runs.size(); ++p) destinations.emplace_back(luma_bytes * 2 + 64);
+  std::vector<std::vector<double>> seconds(runs.size());
+  for (auto _ : state) {
+    for (size_t p = 0; p < runs.size(); ++p) {
+      // An untimed run first: each path is timed in the cache state it leaves itself.
+      runs[p].convert(destinations[p].data());
+      const double start = Now();
+      runs[p].convert(destinations[p].data());
+      benchmark::ClobberMemory();
+      seconds[p].push_back(Now() - start);
+    }
+  }
+  libyuv::MaskCpuFlags(-1);
+  CpuDispatchLevel = saved_level;
+  if (sws != nullptr) sws_freeContext(sws);
+
+  for (size_t p = 0; p < runs.size(); ++p) {
+    const double fastest = LowDecile(seconds[p]);
+    state.counters[runs[p].name + " ms"] = fastest * 1e3;
+    Results()[SizeName(size)][runs[p].name] = fastest;
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
+                          static_cast<int64_t>(luma_bytes * 7 / 2));
+}
+
+BENCHMARK(BM_YCbCr420ToYUY2)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void PrintTable() {
+  const int highest = HighestLevel();
+  const std::string top = "L" + std::to_string(highest);
+  std::printf("\nPlanar 4:2:0 to YUY2, ms per picture (fastest tenth); ratio = other path / %s\n",
+              top.c_str());
+  for (const Size& size : kSizes) {
+    const auto found = Results().find(SizeName(size));
+    if (found == Results().end()) continue;
+    const std::map<std::string, double>& r = found->second;
+    const double ours = r.at(top);
+    std::printf("%s (%.1f MB moved)\n", SizeName(size).c_str(),
+                size.width * size.height * 3.5 / 1e6);
+    for (const auto& entry : r) {
+      std::printf("  %-16s %8.3f ms  %6.2f GB/s  ratio %5.2f\n", entry.first.c_str(),
+                  entry.second * 1e3, size.width * size.height * 3.5 / entry.second / 1e9,
+                  entry.second / ours);
+    }
+    const auto best = r.find("libyuv best");
+    if (best != r.end()) {
+      std::printf("  %s against libyuv best: %.1f%% %s\n", top.c_str(),
+                  (ours / best->second - 1) * 100,
+                  ours <= best->second * 1.10 ? "(within 10%)" : "(NOT within 10%)");
+    }
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  InitColorConvert();
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  PrintTable();
+  return 0;
+}
