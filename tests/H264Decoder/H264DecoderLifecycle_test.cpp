@@ -172,7 +172,7 @@ TEST_F(DecoderTest, FlipAndPostprocessingChangeNothing) {
       const std::vector<uint8_t>& unit = small_->units[i];
       const int32_t length = static_cast<int32_t>(unit.size());
       a.Fill(0);
-      b.Fill(0);
+      b.Fill(0xFF);
       ASSERT_TRUE(PX_Decoder_DecodeVideoFrame(plain, kType, unit.data(), length, a.data(), false, 0));
       ASSERT_TRUE(PX_Decoder_DecodeVideoFrame(flipped, kType, unit.data(), length, b.data(), true,
                                               static_cast<int32_t>(i % 8)));

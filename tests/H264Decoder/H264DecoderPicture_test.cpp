@@ -2,10 +2,14 @@
 // the bytes each writes, and odd sizes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
 #include "H264Decoder/ConvertPicture.h"
+#include "colour_conversion/ColorConvert.h"
+#include "colour_conversion/YCbCr420ToBGR24Scalar.h"
+#include "colour_conversion/YCbCr420ToYUY2Scalar.h"
 #include "parvenix.h"
 #include "support/H264DecodeStreams.h"
 
@@ -58,6 +62,38 @@ TEST(ConvertPicture, I420IsTheThreePlanesPackedRowByRow) {
     EXPECT_EQ(std::vector<uint8_t>(out.data(), out.data() + c.bytes), expected)
         << c.width << "x" << c.height;
     EXPECT_TRUE(out.GuardIntact()) << c.width << "x" << c.height;
+  }
+}
+
+// YUY2 (Y0, Cb, Y1, Cr) and BGR24 rows packed at the width, exactly the
+// picture's bytes and none after them, with the planes' own steps.
+TEST(ConvertPicture, PackedFormatsWriteWholeRowsForEvenSizes) {
+  struct SizeCase {
+    int width, height;
+    size_t yuy2_bytes, bgr24_bytes;
+  };
+  const SizeCase cases[] = {{640, 480, 614400, 921600}, {2, 2, 8, 12}, {34, 6, 408, 612}};
+  for (const SizeCase& c : cases) {
+    const Planes planes(c.width, c.height, 32);
+    const uint8_t* const yvu[3] = {planes.y.data(), planes.v.data(), planes.u.data()};
+    const uint8_t* const yuv[3] = {planes.y.data(), planes.u.data(), planes.v.data()};
+    const int32_t steps[3] = {planes.step_y, planes.step_c, planes.step_c};
+    for (size_t offset : {0, 3}) {
+      OffsetBuffer out(c.yuy2_bytes, offset), expected(c.yuy2_bytes, offset);
+      EXPECT_EQ(planes.Convert(PX_PIXEL_YUY2, out.data()), out.data());
+      ConvertYCbCr420ToYUY2Scalar(yvu, steps, expected.data(), 2 * c.width, c.width, c.height);
+      EXPECT_TRUE(std::equal(out.data(), out.data() + c.yuy2_bytes, expected.data()))
+          << "YUY2 " << c.width << "x" << c.height;
+      EXPECT_TRUE(out.GuardIntact());
+
+      OffsetBuffer bgr(c.bgr24_bytes, offset), bgr_expected(c.bgr24_bytes, offset);
+      EXPECT_EQ(planes.Convert(PX_PIXEL_BGR24, bgr.data()), bgr.data());
+      ConvertYCbCr420ToBGR24Scalar(yuv, steps, bgr_expected.data(), 3 * c.width, c.width,
+                                   c.height, CpuDispatchLevel);
+      EXPECT_TRUE(std::equal(bgr.data(), bgr.data() + c.bgr24_bytes, bgr_expected.data()))
+          << "BGR24 " << c.width << "x" << c.height;
+      EXPECT_TRUE(bgr.GuardIntact());
+    }
   }
 }
 

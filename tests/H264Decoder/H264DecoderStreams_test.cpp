@@ -4,9 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "colour_conversion/ColorConvert.h"
+#include "colour_conversion/YCbCr420ToBGR24Scalar.h"
+#include "colour_conversion/YCbCr420ToYUY2Scalar.h"
 #include "parvenix.h"
 #include "support/Ffmpeg.h"
 #include "support/H264DecodeStreams.h"
@@ -40,6 +45,27 @@ const StreamCase kStreams[] = {
     {"full_range", 96, 64, 6, "yuvj420p", "-profile:v high -tune zerolatency", 0, nullptr, false},
 };
 constexpr size_t kStreamCount = sizeof kStreams / sizeof kStreams[0];
+
+// One picture of ffmpeg's decode laid out as libavcodec keeps its planes:
+// starts and steps on 64-byte boundaries, so that a conversion sees the same
+// alignment as it does inside the decoder.
+struct ReferencePlanes {
+  ReferencePlanes(const uint8_t* i420, int w, int h) {
+    steps[0] = (w + 63) / 64 * 64;
+    steps[1] = steps[2] = (w / 2 + 63) / 64 * 64;
+    const uint8_t* from = i420;
+    for (int p = 0; p < 3; ++p) {
+      const int rows = p == 0 ? h : h / 2, bytes = p == 0 ? w : w / 2;
+      buffers[p] = std::make_unique<OffsetBuffer>(static_cast<size_t>(steps[p]) * rows, 0, 0);
+      for (int r = 0; r < rows; ++r, from += bytes)
+        std::memcpy(buffers[p]->data() + static_cast<size_t>(r) * steps[p], from, bytes);
+      planes[p] = buffers[p]->data();
+    }
+  }
+  int32_t steps[3];
+  const uint8_t* planes[3];
+  std::unique_ptr<OffsetBuffer> buffers[3];
+};
 
 // The streams and ffmpeg's decode of each, made once per test program.
 class StreamsTest : public ::testing::Test {
@@ -126,6 +152,55 @@ TEST_F(StreamsTest, I420IsFfmpegsDecodeByteForByte) {
           << c.name << " picture " << p;
     EXPECT_EQ(run.pictures.empty() ? 0 : run.pictures[0].size(), bytes);
   }
+}
+
+// YUY2 only moves bytes: Y0, Cb, Y1, Cr, each chroma row serving two rows.
+TEST_F(StreamsTest, Yuy2IsTheByteRuleOnFfmpegsDecode) {
+  for (size_t i = 0; i < kStreamCount; ++i) {
+    const StreamCase& c = kStreams[i];
+    const DecodeRun run = DecodeWithLibrary((*streams_)[i].units, c.width, c.height, PX_PIXEL_YUY2);
+    if (!ExpectShape(i, run)) continue;
+    for (size_t p = 0; p < run.pictures.size(); ++p) {
+      const ReferencePlanes ref(Reference(i, p), c.width, c.height);
+      const uint8_t* const planes[3] = {ref.planes[0], ref.planes[2], ref.planes[1]};
+      const int32_t steps[3] = {ref.steps[0], ref.steps[2], ref.steps[1]};
+      std::vector<uint8_t> expected(DecodedPictureBytes(c.width, c.height, PX_PIXEL_YUY2));
+      ASSERT_EQ(ConvertYCbCr420ToYUY2Scalar(planes, steps, expected.data(), 2 * c.width, c.width,
+                                            c.height),
+                StatusOk);
+      EXPECT_EQ(run.pictures[p], expected) << c.name << " picture " << p;
+    }
+  }
+}
+
+// BGR24's bytes depend on the processor level and on the alignment of the
+// planes, the output and the steps: every level up to the one chosen at load,
+// with the output on a 64-byte boundary and one byte off it, gives the
+// reference rule's bytes for that level and alignment.
+TEST_F(StreamsTest, Bgr24IsTheFormOfTheLevelAndAlignmentInForce) {
+  const int32_t at_load = CpuDispatchLevel;
+  for (int32_t level = 0; level <= at_load; ++level) {
+    CpuDispatchLevel = level;
+    for (size_t offset : {0, 1}) {
+      for (size_t i = 0; i < kStreamCount; ++i) {
+        const StreamCase& c = kStreams[i];
+        const DecodeRun run =
+            DecodeWithLibrary((*streams_)[i].units, c.width, c.height, PX_PIXEL_BGR24, offset);
+        if (!ExpectShape(i, run)) continue;
+        const size_t bytes = DecodedPictureBytes(c.width, c.height, PX_PIXEL_BGR24);
+        for (size_t p = 0; p < run.pictures.size(); ++p) {
+          const ReferencePlanes ref(Reference(i, p), c.width, c.height);
+          OffsetBuffer expected(bytes, offset);
+          ASSERT_EQ(ConvertYCbCr420ToBGR24Scalar(ref.planes, ref.steps, expected.data(),
+                                                 3 * c.width, c.width, c.height, level),
+                    StatusOk);
+          EXPECT_TRUE(std::equal(run.pictures[p].begin(), run.pictures[p].end(), expected.data()))
+              << c.name << " picture " << p << " level " << level << " offset " << offset;
+        }
+      }
+    }
+  }
+  CpuDispatchLevel = at_load;
 }
 
 }  // namespace
