@@ -1,5 +1,6 @@
 // Planar 4:2:0 to packed BGR24 at 640x480, 1280x720, 1920x1080 and
-// 3840x2160: each variant this processor runs, with 16-byte-aligned buffers
+// 3840x2160: the entry at each level this processor runs (levels 0 and 1
+// share a variant, as do 2 and 3), with 16-byte-aligned buffers
 // (the 12-bit kernel at levels 2 to 5) and with the destination one byte off
 // (the 13-bit kernel), against libyuv's I420ToRGB24 (its "RGB24" is B, G, R
 // in memory) on its 128-bit path and on its AVX2 path, libswscale's unscaled
@@ -23,7 +24,7 @@
 #include <vector>
 
 #include "clip.h"
-#include "colour_conversion/YCbCr420ToBGR24.h"
+#include "colour_conversion/ColorConvert.h"
 
 #if __has_include(<libyuv.h>)
 #include <libyuv.h>
@@ -86,10 +87,6 @@ struct Picture {
   int32_t steps[3];
 };
 
-using Variant = ConvertStatus (*)(const uint8_t* const planes[3], const int32_t steps[3],
-                                  uint8_t* destination, int32_t destination_step, int32_t width,
-                                  int32_t height);
-
 bool ProcessorRunsLevel(int level) {
 #if PARVENIX_HAVE_X86_KERNELS
   __builtin_cpu_init();
@@ -102,19 +99,6 @@ bool ProcessorRunsLevel(int level) {
   return true;
 #endif
 }
-
-// Each variant once, named by the levels whose table cells hold it.
-struct VariantCase {
-  const char* levels;
-  int level;
-  Variant convert;
-};
-const VariantCase kVariants[] = {
-    {"levels0-1", 0, ConvertYCbCr420ToBGR24Variant1},
-    {"levels2-3", 2, ConvertYCbCr420ToBGR24Variant2},
-    {"level4", 4, ConvertYCbCr420ToBGR24Variant3},
-    {"level5", 5, ConvertYCbCr420ToBGR24Variant4},
-};
 
 #if PX_BENCH_LIBYUV
 constexpr int kAvx512Flags = libyuv::kCpuHasAVX512BW | libyuv::kCpuHasAVX512VL |
@@ -141,17 +125,18 @@ std::vector<Contender> Contenders() {
                      std::memset(d + luma + luma / 2, 0x80, luma + luma / 2);
                    });
                  }});
-  for (const VariantCase& v : kVariants) {
-    if (!ProcessorRunsLevel(v.level)) continue;
-    for (int offset = 0; offset < (v.level >= 2 ? 2 : 1); ++offset) {
-      const Variant convert = v.convert;
-      all.push_back({std::string("parvenix_") + v.levels + (offset ? "_unaligned" : "_aligned"),
-                     [convert, offset](Picture& p) {
-                       return std::function<void()>([&p, convert, offset] {
-                         benchmark::DoNotOptimize(convert(p.planes, p.steps,
-                                                          p.destination.data + offset,
-                                                          3 * p.size.width, p.size.width,
-                                                          p.size.height));
+  // The entry as the decoder calls it, with the level forced through
+  // CpuDispatchLevel, so that each run goes through the table's cell.
+  for (int level = 0; level <= 5; ++level) {
+    if (!ProcessorRunsLevel(level)) continue;
+    for (int offset = 0; offset < (level >= 2 ? 2 : 1); ++offset) {
+      all.push_back({"parvenix_level" + std::to_string(level) + (offset ? "_unaligned" : "_aligned"),
+                     [level, offset](Picture& p) {
+                       return std::function<void()>([&p, level, offset] {
+                         CpuDispatchLevel = level;
+                         benchmark::DoNotOptimize(ConvertYCbCr420ToBGR24(
+                             p.planes, p.steps, p.destination.data + offset, 3 * p.size.width,
+                             p.size.width, p.size.height));
                        });
                      }});
     }

@@ -151,8 +151,12 @@ void BM_YCbCr420ToYUY2(benchmark::State& state) {
   destinations.reserve(runs.size());
   for (size_t p = 0; p < runs.size(); ++p) destinations.emplace_back(luma_bytes * 2 + 64);
   std::vector<std::vector<double>> seconds(runs.size());
+  size_t first = 0;
   for (auto _ : state) {
-    for (size_t p = 0; p < runs.size(); ++p) {
+    // The order turns by one each iteration, so that no path always follows the same one.
+    first = (first + 1) % runs.size();
+    for (size_t i = 0; i < runs.size(); ++i) {
+      const size_t p = (first + i) % runs.size();
       // An untimed run first: each path is timed in the cache state it leaves itself.
       runs[p].convert(destinations[p].data());
       const double start = Now();

@@ -1,6 +1,6 @@
 // The byte rule of planar 4:2:0 to packed YUY2 in plain C++: the answer every
 // vector kernel must give, the conversion where there is no SSE2, and the
-// pieces the kernels share with it.
+// parts the kernels share with it.
 #ifndef PARVENIX_COLOUR_CONVERSION_YCBCR420_TO_YUY2_SCALAR_H
 #define PARVENIX_COLOUR_CONVERSION_YCBCR420_TO_YUY2_SCALAR_H
 

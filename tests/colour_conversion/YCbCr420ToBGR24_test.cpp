@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <random>
@@ -18,6 +19,7 @@
 
 #include "YCbCr420ToBGR24TestKernels.h"
 #include "colour_conversion/ColorConvert.h"
+#include "colour_conversion/ConversionTable.h"
 #include "colour_conversion/YCbCr420ToBGR24.h"
 #include "colour_conversion/YCbCr420ToBGR24Scalar.h"
 
@@ -252,6 +254,57 @@ TEST(YCbCr420ToBGR24, VariantsMatchTheReference) {
                      rng);
     }
   }
+}
+
+// The entry calls the table's cell for the level it reads at each call.
+ConvertStatus CallEntry(const uint8_t* const planes[3], const int32_t steps[3],
+                        uint8_t* destination, int32_t destination_step, int32_t width,
+                        int32_t height, int32_t) {
+  return ConvertYCbCr420ToBGR24(planes, steps, destination, destination_step, width, height);
+}
+
+// Sets CpuDispatchLevel for a scope, the seam through which tests pick a level.
+class ScopedLevel {
+ public:
+  explicit ScopedLevel(int32_t level) : saved_(CpuDispatchLevel) { CpuDispatchLevel = level; }
+  ~ScopedLevel() { CpuDispatchLevel = saved_; }
+  ScopedLevel(const ScopedLevel&) = delete;
+  ScopedLevel& operator=(const ScopedLevel&) = delete;
+
+ private:
+  int32_t saved_;
+};
+
+// Row D of the table holds variant 1 at levels 0 and 1, 2 at 2 and 3, 3 at
+// 4 and 4 at 5; through the entry, every level this processor runs gives the
+// reference's bytes for that level.
+TEST(YCbCr420ToBGR24, EntryThroughTheTableAtEveryLevel) {
+  const Bgr24Variant cells[6] = {ConvertYCbCr420ToBGR24Variant1, ConvertYCbCr420ToBGR24Variant1,
+                                 ConvertYCbCr420ToBGR24Variant2, ConvertYCbCr420ToBGR24Variant2,
+                                 ConvertYCbCr420ToBGR24Variant3, ConvertYCbCr420ToBGR24Variant4};
+  std::mt19937 rng(Seed() + 1);
+  for (int32_t level = 0; level < 6; ++level) {
+    EXPECT_EQ(cells[level], ColorConversionTable.ycbcr420_to_bgr24[level]) << "level " << level;
+    if (!ProcessorRunsLevel(level)) continue;
+    SCOPED_TRACE("level " + std::to_string(level) + ", seed " + std::to_string(Seed()));
+    const ScopedLevel forced(level);
+    for (const Layout& layout : kLayouts)
+      for (Size size : {Size{14, 2}, Size{16, 4}, Size{5, 3}, Size{97, 5}, Size{640, 4}})
+        CheckPicture(CallEntry, level, size, layout, rng);
+  }
+}
+
+// The entry as a host meets it: at the level that InitColorConvert chose for
+// this processor (on an emulated one, the level its model must get).
+TEST(YCbCr420ToBGR24, EntryAtTheChosenLevel) {
+  InitColorConvert();
+  if (const char* expected = std::getenv("PARVENIX_TEST_EXPECTED_LEVEL")) {
+    ASSERT_EQ(std::atoi(expected), CpuDispatchLevel);
+  }
+  std::mt19937 rng(Seed() + 2);
+  for (const Layout& layout : kLayouts)
+    for (Size size : {Size{2, 2}, Size{30, 6}, Size{352, 4}})
+      CheckPicture(CallEntry, CpuDispatchLevel, size, layout, rng);
 }
 
 // Argument failures: status and an untouched destination, for every
