@@ -1,5 +1,6 @@
 #include "H264Decoder/H264Decoder.h"
 
+#include <cstdint>
 #include <new>
 
 extern "C" {
