@@ -115,9 +115,14 @@ PX_API void PX_CALL PX_DestroyObject(void *object, int32_t type);
  * height pixels, written in `pixel_format`:
  *   MPEG-4: RGB555, BGR24, YUY2 or I420;
  *   H.264: I420, YUY2 or BGR24 (YUY2 and BGR24 only for even sizes).
+ * MPEG-4: width and height must be at least 1, and one picture at most
+ * 7,269,376 bytes in `pixel_format` (1920x1080 fits every format, 2048x1536
+ * every format but BGR24); a larger picture is refused. The stream must code
+ * this picture size (see PX_Decoder_DecodeVideoFrame).
  * Returns false for any other type, when the object is already open, or when
- * the codec refuses the size. A format outside those lists opens, and every
- * frame then returns false.
+ * the codec refuses the size (H.264 takes any size here; pictures of another
+ * size then fail frame by frame). A format outside those lists opens, and
+ * every frame then returns false.
  */
 PX_API bool PX_CALL PX_Decoder_InitDecoder(void *object, int32_t type, int32_t width,
                                            int32_t height, int32_t pixel_format);
@@ -127,18 +132,41 @@ PX_API void PX_CALL PX_Decoder_ExitDecoder(void *object, int32_t type);
 
 /*
  * Decodes one compressed frame of `length` bytes at `data` into `output`,
- * which must hold one whole picture in the pixel format of the init:
+ * which must hold one whole picture in the pixel format of the init, rows
+ * packed at the width:
  *   RGB555, YUY2: 2 x width x height bytes; BGR24: 3 x width x height bytes;
  *   I420, MPEG-4: (3 x width x height) / 2 bytes;
  *   I420, H.264: width x height + 2 x (width / 2) x (height / 2) bytes.
- * MPEG-4: `flip` writes the rows bottom row first; `postprocessing` 0 or 1 is
- * none, 2 to 4 deblocks luma, any other value luma and chroma.
- * H.264: rows are always written top row first; `flip` and `postprocessing`
- * are not used.
- * Returns true when a picture was written, false for a damaged frame, a frame
- * of another picture size, a frame that yields no picture, or a type other
- * than 0 and 1. MPEG-4 frames from a stream of the same size that carry no
- * picture of their own give the previous picture again.
+ * Returns true when a picture was written. Returns false, writing nothing,
+ * for a type other than 0 and 1, a closed decoder, a NULL `data` or `output`,
+ * a negative length, a frame the codec refuses, a frame of another picture
+ * size, or when memory runs out.
+ *
+ * MPEG-4: hand over the stream's frames in order, the stream headers (VOS,
+ * VOL) with the first picture or before it. `flip` writes the rows bottom
+ * row first (for I420, each plane's rows); `postprocessing` 0 or 1 is none,
+ * 2 to 4 deblocks luma, any other value luma and chroma. For an odd width or
+ * height, I420 is Y, then Cb and Cr of (width / 2) x (height / 2) each, and
+ * the rest of the (3 x width x height) / 2 bytes is zero; the packed formats
+ * leave the last column (odd width) and the last row (odd height) zero.
+ * A frame that carries no picture of its own (stream headers alone, an empty
+ * frame, length 0) gives the previous picture again, as it was written, and
+ * returns true; before the first picture it returns false. From stream
+ * headers of another picture size than the init (or that XviD cannot
+ * decode) on, every frame returns false until headers of the init size come
+ * again.
+ *
+ * H.264: `data` holds one access unit in byte-stream form (with start codes),
+ * as the H.264 encoder writes it; a length of 0 returns false. Rows are
+ * always written top row first; `flip` and `postprocessing` are not used. A
+ * stream with B-frames holds its first pictures back: those calls return
+ * false, and each later call gives the next picture in display order. A
+ * picture that is not 8-bit 4:2:0 (4:2:2, 4:4:4, 10-bit) returns false and
+ * appends one line to "ExceptionLog.txt"; the process goes on. YUY2 and BGR24
+ * are written only for an even width and height (otherwise nothing is
+ * written and the result is true). BGR24 is BT.601 limited range; its bytes
+ * may differ by one unit with the processor and the alignment: a 16-byte
+ * aligned `output` and a width that is a multiple of 16 take the faster path.
  */
 PX_API bool PX_CALL PX_Decoder_DecodeVideoFrame(void *object, int32_t type, const void *data,
                                                 int32_t length, void *output, bool flip,
