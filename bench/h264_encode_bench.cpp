@@ -1,14 +1,10 @@
 // H.264 encoding of 1280x720 pictures through PX_Encoder_EncodeVF against
-// libx264 called directly with the same parameters. The module is loaded as a
-// host loads it, and the calls go through its exported functions. Each
-// iteration encodes the same picture through both paths, in turns, so that
-// both see the same machine load; the ratio is adapter speed over direct.
+// libx264 called directly with the same parameters. Each iteration encodes
+// the same picture through both paths, in turns, so that both see the same
+// machine load; the ratio is adapter speed over direct.
 #include <benchmark/benchmark.h>
-#include <dlfcn.h>
-#include <unistd.h>
 
 #include <chrono>
-#include <climits>
 #include <cstdio>
 #include <map>
 #include <string>
@@ -21,7 +17,7 @@
 
 namespace {
 
-// The exported functions of the built module, found beside this program.
+// The exported functions the adapter path goes through.
 struct Module {
   decltype(&PX_CreateObject) create = nullptr;
   decltype(&PX_DestroyObject) destroy = nullptr;
@@ -31,29 +27,9 @@ struct Module {
 };
 
 const Module* LoadModule() {
-  static const Module* module = []() -> const Module* {
-    char path[PATH_MAX];
-    const ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
-    if (length <= 0) return nullptr;
-    std::string file(path, static_cast<size_t>(length));
-    file = file.substr(0, file.rfind('/')) + "/../src/libParvenix.so";
-    void* handle = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (handle == nullptr) return nullptr;
-    static Module loaded;
-    loaded.create = reinterpret_cast<decltype(&PX_CreateObject)>(dlsym(handle, "PX_CreateObject"));
-    loaded.destroy =
-        reinterpret_cast<decltype(&PX_DestroyObject)>(dlsym(handle, "PX_DestroyObject"));
-    loaded.init =
-        reinterpret_cast<decltype(&PX_Encoder_InitEncoder)>(dlsym(handle, "PX_Encoder_InitEncoder"));
-    loaded.encode =
-        reinterpret_cast<decltype(&PX_Encoder_EncodeVF)>(dlsym(handle, "PX_Encoder_EncodeVF"));
-    loaded.exit =
-        reinterpret_cast<decltype(&PX_Encoder_ExitEncoder)>(dlsym(handle, "PX_Encoder_ExitEncoder"));
-    if (!loaded.create || !loaded.destroy || !loaded.init || !loaded.encode || !loaded.exit)
-      return nullptr;
-    return &loaded;
-  }();
-  return module;
+  static const Module module{&PX_CreateObject, &PX_DestroyObject, &PX_Encoder_InitEncoder,
+                             &PX_Encoder_EncodeVF, &PX_Encoder_ExitEncoder};
+  return &module;
 }
 
 constexpr int kQuality = 75;
@@ -119,10 +95,6 @@ double Now() {
 void BM_H264Encode(benchmark::State& state) {
   const int level = static_cast<int>(state.range(0));
   const Module* px = LoadModule();
-  if (px == nullptr) {
-    state.SkipWithError("libParvenix.so not found beside ../src");
-    return;
-  }
   void* object = px->create(PX_CODEC_H264_ENCODER, 0);
   if (!px->init(object, PX_CODEC_H264_ENCODER, kWidth, kHeight, PX_PIXEL_I420, kQuality,
                 kKeyInterval, level, 0, 1, 1, 25, 1, "")) {

@@ -14,16 +14,7 @@
 MemCopyKernel FastMemCopyTable[kFastMemCopySlots] = {std::memcpy, std::memcpy, std::memcpy,
                                                      std::memcpy};
 
-// The call through the table is not given the sanitizer's function-type
-// check: its handler lives in the C++ part of the sanitizer runtime, which a
-// host written in C does not link, and every slot has memcpy's own type.
-#if defined(__clang__)
-#define PX_NO_FUNCTION_TYPE_CHECK __attribute__((no_sanitize("function")))
-#else
-#define PX_NO_FUNCTION_TYPE_CHECK
-#endif
-
-PX_NO_FUNCTION_TYPE_CHECK void* FastMemCopy(void* destination, const void* source, int32_t count) {
+void* FastMemCopy(void* destination, const void* source, int32_t count) {
   const FastMemCopySlot slot = FastMemCopySlotFor(destination, source, count);
   if (slot == kFastMemCopyPlatform) {
     // A count of 0 (or a negative one, which callers never pass) copies

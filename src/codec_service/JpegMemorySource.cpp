@@ -43,12 +43,6 @@ void TermSource(j_decompress_ptr /*decompressor*/) {}
 
 }  // namespace
 
-// The pool's allocator is called through the library's pointer. Clang's check
-// of such calls in C++ needs a runtime part that a C host built with the
-// sanitizers does not link, so this one call goes unchecked.
-#if defined(__clang__)
-__attribute__((no_sanitize("function")))
-#endif
 void AttachJpegMemorySource(j_decompress_ptr decompressor, const void* data, int32_t length) {
   auto* memory = static_cast<JpegMemorySource*>((*decompressor->mem->alloc_small)(
       reinterpret_cast<j_common_ptr>(decompressor), JPOOL_PERMANENT, sizeof(JpegMemorySource)));
