@@ -18,6 +18,7 @@
 
 #include "clip.h"
 #include "parvenix.h"
+#include "RatioTableMain.h"
 
 namespace {
 
@@ -275,11 +276,5 @@ class RatioReporter : public benchmark::ConsoleReporter {
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  reporter.PrintRatios();
-  benchmark::Shutdown();
-  return 0;
+  return RunBenchmarksWithRatioTable<RatioReporter>(argc, argv);
 }

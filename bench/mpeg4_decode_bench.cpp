@@ -26,6 +26,7 @@ extern "C" {
 #include "clip.h"
 #include "codec_service/XvidGlobal.h"
 #include "parvenix.h"
+#include "RatioTableMain.h"
 
 namespace {
 
@@ -326,11 +327,5 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark(name.c_str(), SideBySide, format)
         ->Iterations(static_cast<benchmark::IterationCount>(kFrames) * rounds);
   }
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  reporter.PrintRatios();
-  benchmark::Shutdown();
-  return 0;
+  return RunBenchmarksWithRatioTable<RatioReporter>(argc, argv);
 }

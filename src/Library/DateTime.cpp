@@ -62,14 +62,9 @@ void DateTime::SetTime(int32_t seconds) {
 }
 
 void DateTime::SetFirstDayOf2000() {
+  Clear();
   year = 100;
-  month = 0;
-  day = 1;
-  hour = 0;
-  minute = 0;
-  second = 0;
-  millisecond = 0;
-  weekday = 6;
+  weekday = 6;  // a Saturday
 }
 
 char* DateTime::Format(char* buffer, int32_t size, int32_t gap) const {

@@ -17,15 +17,6 @@ namespace {
 
 constexpr const char* kSource = "src/Library/DateTime.cpp";
 
-class ScopedDateOrder {
- public:
-  explicit ScopedDateOrder(int32_t order) : saved_(DateOrder) { DateOrder = order; }
-  ~ScopedDateOrder() { DateOrder = saved_; }
-
- private:
-  int32_t saved_;
-};
-
 // The process's time zone for the scope of a test.
 class ScopedTimeZone {
  public:

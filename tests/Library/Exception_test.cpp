@@ -20,16 +20,6 @@
 
 namespace {
 
-// The date order for the scope of a test; every other test sees the one of load.
-class ScopedDateOrder {
- public:
-  explicit ScopedDateOrder(int32_t order) : saved_(DateOrder) { DateOrder = order; }
-  ~ScopedDateOrder() { DateOrder = saved_; }
-
- private:
-  int32_t saved_;
-};
-
 TEST(AppendLine, WritesEachOfTheFourFormsWithCrLf) {
   struct Case {
     bool stamp;

@@ -13,6 +13,7 @@
 #include "support/Ffmpeg.h"
 #include "support/Files.h"
 #include "support/Mpeg4Frames.h"
+#include "support/OpenMpeg4Decoder.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -42,35 +43,6 @@ class GuardedPicture {
  private:
   size_t bytes_;
   std::vector<uint8_t> memory_;
-};
-
-class Decoder {
- public:
-  Decoder(int32_t width, int32_t height, int32_t format)
-      : object_(PX_CreateObject(PX_CODEC_MPEG4_DECODER, 0)) {
-    opened_ = PX_Decoder_InitDecoder(object_, PX_CODEC_MPEG4_DECODER, width, height, format);
-  }
-  ~Decoder() {
-    PX_Decoder_ExitDecoder(object_, PX_CODEC_MPEG4_DECODER);
-    PX_DestroyObject(object_, PX_CODEC_MPEG4_DECODER);
-  }
-  Decoder(const Decoder&) = delete;
-  Decoder& operator=(const Decoder&) = delete;
-
-  bool opened() const { return opened_; }
-  bool Decode(const void* data, int32_t length, uint8_t* output, bool flip = false,
-              int32_t postprocessing = 0) const {
-    return PX_Decoder_DecodeVideoFrame(object_, PX_CODEC_MPEG4_DECODER, data, length, output,
-                                       flip, postprocessing);
-  }
-  bool Decode(const std::vector<uint8_t>& frame, uint8_t* output, bool flip = false,
-              int32_t postprocessing = 0) const {
-    return Decode(frame.data(), static_cast<int32_t>(frame.size()), output, flip, postprocessing);
-  }
-
- private:
-  void* object_;
-  bool opened_ = false;
 };
 
 size_t PictureBytes(int32_t format, int width, int height) {
@@ -108,7 +80,7 @@ class Mpeg4Damage : public testing::Test {
 TEST_F(Mpeg4Damage, BadArgumentsReturnFalseAndReadNothing) {
   const auto frames = ClipFrames(64, 48, 3);
   ASSERT_EQ(frames.size(), 3u);
-  Decoder decoder(64, 48, PX_PIXEL_I420);
+  OpenMpeg4Decoder decoder(64, 48, PX_PIXEL_I420);
   ASSERT_TRUE(decoder.opened());
   GuardedPicture output(PictureBytes(PX_PIXEL_I420, 64, 48));
   const uint8_t one_byte = 0;
@@ -140,7 +112,7 @@ TEST_F(Mpeg4Damage, StreamOfAnotherPictureSizeReturnsFalseAndWritesNothing) {
   } cases[] = {{64, 48, &large, &small}, {128, 96, &small, &large}};
   for (const auto& c : cases) {
     for (int32_t format : kFormats) {
-      Decoder decoder(c.width, c.height, format);
+      OpenMpeg4Decoder decoder(c.width, c.height, format);
       ASSERT_TRUE(decoder.opened());
       GuardedPicture output(PictureBytes(format, c.width, c.height));
       for (size_t i = 0; i < c.other->size(); ++i)
@@ -170,7 +142,7 @@ TEST_F(Mpeg4Damage, PicturesOfAnotherSizeWithoutHeadersStayInsideThePicture) {
   ASSERT_EQ(small.size(), 2u);
   ASSERT_EQ(large.size(), 8u);
   for (int32_t format : kFormats) {
-    Decoder decoder(64, 48, format);
+    OpenMpeg4Decoder decoder(64, 48, format);
     GuardedPicture output(PictureBytes(format, 64, 48));
     ASSERT_TRUE(decoder.Decode(small[0], output.data()));
     for (size_t i = 1; i < large.size(); ++i) decoder.Decode(large[i], output.data());
@@ -183,7 +155,7 @@ void DecodeDamaged(const std::vector<std::vector<uint8_t>>& frames, int width, i
                    const std::string& what) {
   for (int32_t format : kFormats) {
     for (bool flip : {false, true}) {
-      Decoder decoder(width, height, format);
+      OpenMpeg4Decoder decoder(width, height, format);
       ASSERT_TRUE(decoder.opened());
       GuardedPicture output(PictureBytes(format, width, height));
       for (size_t i = 0; i < frames.size(); ++i) {
@@ -237,14 +209,14 @@ TEST_F(Mpeg4Damage, CleanStreamDecodesAsBeforeAfterDamage) {
   const size_t bytes = PictureBytes(PX_PIXEL_I420, kWidth, kHeight);
   std::vector<std::vector<uint8_t>> clean;
   {
-    Decoder decoder(kWidth, kHeight, PX_PIXEL_I420);
+    OpenMpeg4Decoder decoder(kWidth, kHeight, PX_PIXEL_I420);
     for (const auto& frame : frames) {
       std::vector<uint8_t> picture(bytes);
       ASSERT_TRUE(decoder.Decode(frame, picture.data()));
       clean.push_back(std::move(picture));
     }
   }
-  Decoder decoder(kWidth, kHeight, PX_PIXEL_I420);
+  OpenMpeg4Decoder decoder(kWidth, kHeight, PX_PIXEL_I420);
   std::vector<uint8_t> picture(bytes);
   std::mt19937 random(7u);
   for (auto frame : frames) {

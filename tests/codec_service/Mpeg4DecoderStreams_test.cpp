@@ -15,6 +15,7 @@
 #include "support/Ffmpeg.h"
 #include "support/Files.h"
 #include "support/Mpeg4Frames.h"
+#include "support/OpenMpeg4Decoder.h"
 #include "support/Psnr.h"
 #include "support/TempDir.h"
 
@@ -52,37 +53,6 @@ const TestStream& StreamFrom(const std::string& codec, const std::string& option
   return stream;
 }
 
-// An open MPEG-4 decoder object, closed and destroyed at the end.
-class Decoder {
- public:
-  Decoder(int32_t width, int32_t height, int32_t format)
-      : object_(PX_CreateObject(PX_CODEC_MPEG4_DECODER, 0)) {
-    opened_ = PX_Decoder_InitDecoder(object_, PX_CODEC_MPEG4_DECODER, width, height, format);
-  }
-  ~Decoder() {
-    PX_Decoder_ExitDecoder(object_, PX_CODEC_MPEG4_DECODER);
-    PX_DestroyObject(object_, PX_CODEC_MPEG4_DECODER);
-  }
-  Decoder(const Decoder&) = delete;
-  Decoder& operator=(const Decoder&) = delete;
-
-  bool opened() const { return opened_; }
-  bool Decode(const uint8_t* data, size_t length, uint8_t* output, bool flip = false,
-              int32_t postprocessing = 0) const {
-    return PX_Decoder_DecodeVideoFrame(object_, PX_CODEC_MPEG4_DECODER, data,
-                                       static_cast<int32_t>(length), output, flip,
-                                       postprocessing);
-  }
-  bool Decode(const std::vector<uint8_t>& frame, uint8_t* output, bool flip = false,
-              int32_t postprocessing = 0) const {
-    return Decode(frame.data(), frame.size(), output, flip, postprocessing);
-  }
-
- private:
-  void* object_;
-  bool opened_ = false;
-};
-
 size_t PictureBytes(int32_t format) {
   switch (format) {
     case PX_PIXEL_RGB555:
@@ -99,7 +69,7 @@ size_t PictureBytes(int32_t format) {
 std::vector<std::vector<uint8_t>> DecodeAll(const TestStream& stream, int32_t format,
                                             bool flip = false, int32_t postprocessing = 0) {
   std::vector<std::vector<uint8_t>> pictures;
-  Decoder decoder(kWidth, kHeight, format);
+  OpenMpeg4Decoder decoder(kWidth, kHeight, format);
   if (!decoder.opened()) return pictures;
   for (const auto& frame : stream.frames) {
     std::vector<uint8_t> picture(PictureBytes(format));
@@ -276,7 +246,7 @@ TEST_F(Mpeg4Stream, FramesWithoutAPictureGiveThePreviousPictureOrFalse) {
   const std::vector<uint8_t> zeros(100, 0);
   const std::vector<uint8_t> untouched(kI420Bytes, 0x5a);
 
-  Decoder decoder(kWidth, kHeight, PX_PIXEL_I420);
+  OpenMpeg4Decoder decoder(kWidth, kHeight, PX_PIXEL_I420);
   ASSERT_TRUE(decoder.opened());
   std::vector<uint8_t> output = untouched;
   // Before the first picture there is nothing to give, and nothing is written.

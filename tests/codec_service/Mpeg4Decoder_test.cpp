@@ -15,38 +15,10 @@
 #include "support/Ffmpeg.h"
 #include "support/Files.h"
 #include "support/Mpeg4Frames.h"
+#include "support/OpenMpeg4Decoder.h"
 #include "support/TempDir.h"
 
 namespace {
-
-// An open MPEG-4 decoder object, closed and destroyed at the end.
-class OpenDecoder {
- public:
-  OpenDecoder(int32_t width, int32_t height, int32_t format)
-      : object_(PX_CreateObject(PX_CODEC_MPEG4_DECODER, 0)) {
-    opened_ = PX_Decoder_InitDecoder(object_, PX_CODEC_MPEG4_DECODER, width, height, format);
-  }
-  ~OpenDecoder() {
-    PX_Decoder_ExitDecoder(object_, PX_CODEC_MPEG4_DECODER);
-    PX_DestroyObject(object_, PX_CODEC_MPEG4_DECODER);
-  }
-  OpenDecoder(const OpenDecoder&) = delete;
-  OpenDecoder& operator=(const OpenDecoder&) = delete;
-
-  bool opened() const { return opened_; }
-  void* object() const { return object_; }
-  Mpeg4Decoder* decoder() const { return static_cast<Mpeg4Decoder*>(object_); }
-  bool Decode(const std::vector<uint8_t>& frame, uint8_t* output, bool flip = false,
-              int32_t postprocessing = 0) const {
-    return PX_Decoder_DecodeVideoFrame(object_, PX_CODEC_MPEG4_DECODER, frame.data(),
-                                       static_cast<int32_t>(frame.size()), output, flip,
-                                       postprocessing);
-  }
-
- private:
-  void* object_;
-  bool opened_ = false;
-};
 
 TEST(Mpeg4DecoderTables, PostprocessingLevelToXvidFlags) {
   const struct {
@@ -89,7 +61,7 @@ TEST(Mpeg4DecoderTables, OutputColourSpaceStrideAndBytes) {
 }
 
 TEST(Mpeg4Decoder, InputBufferGrowsByTheRuleAndKeepsItsSize) {
-  OpenDecoder decoder(64, 48, PX_PIXEL_I420);
+  OpenMpeg4Decoder decoder(64, 48, PX_PIXEL_I420);
   ASSERT_TRUE(decoder.opened());
   EXPECT_EQ(decoder.decoder()->InputBufferSize(), 0);
   std::vector<uint8_t> output(64 * 48 * 3 / 2);
@@ -133,7 +105,7 @@ TEST(Mpeg4Decoder, InitRefusesSizesThatDoNotFitTheScratch) {
       {2048, 2367, 3, false},              {100000, 100000, 1000, false},
   };
   for (const auto& c : cases) {
-    OpenDecoder decoder(c.width, c.height, c.format);
+    OpenMpeg4Decoder decoder(c.width, c.height, c.format);
     EXPECT_EQ(decoder.opened(), c.opens) << c.width << "x" << c.height << " format " << c.format;
   }
 }
@@ -184,7 +156,7 @@ int64_t WrittenExtent(const std::vector<uint8_t>& frame, int32_t width, int32_t 
   int64_t extent = 0;
   for (uint8_t fill : {0x00, 0xff}) {
     std::vector<uint8_t> output(static_cast<size_t>(room) + kGuard, fill);
-    OpenDecoder decoder(width, height, format);
+    OpenMpeg4Decoder decoder(width, height, format);
     if (!decoder.opened() || !decoder.Decode(frame, output.data())) return -1;
     for (size_t i = output.size(); i-- > 0;) {
       if (output[i] != fill) {

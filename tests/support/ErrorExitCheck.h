@@ -5,9 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <ctime>
 #include <string>
 #include <vector>
+
+#include "Library/DateTime.h"
 
 // Called first in a death-test child. The child ends through exit(1) on
 // purpose, with the test's objects still on its stack; in sanitizer builds
@@ -48,6 +51,18 @@ inline LogLine UntimedCut(const std::string& text) { return LogLine{false, text,
 // Now, in seconds, read from the clock that the library's stamps read: time()
 // follows a coarser clock that may trail it by a tick across a second's end.
 std::time_t StampClockNow();
+
+// The date order for the scope of a test; every other test sees the one of load.
+class ScopedDateOrder {
+ public:
+  explicit ScopedDateOrder(int32_t order) : saved_(DateOrder) { DateOrder = order; }
+  ~ScopedDateOrder() { DateOrder = saved_; }
+  ScopedDateOrder(const ScopedDateOrder&) = delete;
+  ScopedDateOrder& operator=(const ScopedDateOrder&) = delete;
+
+ private:
+  int32_t saved_;
+};
 
 // The stamp text of `when` in local time, in the library's date order.
 std::string StampOf(std::time_t when);
