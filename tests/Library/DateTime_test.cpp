@@ -152,13 +152,7 @@ TEST(DateTimeTextDeathTest, RefusesBadBuffersAndGaps) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    const std::string expected = ProgramBugText(kSource, c.anchor);
-    ASSERT_EQ(expected.find("Line: 0"), std::string::npos);
-    TempDir dir;
-    ScopedChdir in(dir.path());
-    const std::time_t from = StampClockNow();
-    PX_EXPECT_EXIT_1(c.call(buffer));
-    EXPECT_TRUE(LogHolds(dir.path(), {Stamped(expected)}, from));
+    ExpectProgramBugAt(kSource, c.anchor, [&] { c.call(buffer); });
   }
 }
 

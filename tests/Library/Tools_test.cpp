@@ -184,13 +184,7 @@ TEST(ToolsDeathTest, NullPointersAreProgramBugs) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    const std::string expected = ProgramBugText(kSource, c.anchor);
-    ASSERT_EQ(expected.find("Line: 0"), std::string::npos);
-    TempDir dir;
-    ScopedChdir in(dir.path());
-    const std::time_t from = StampClockNow();
-    PX_EXPECT_EXIT_1(c.call(buffer));
-    EXPECT_TRUE(LogHolds(dir.path(), {Stamped(expected)}, from));
+    ExpectProgramBugAt(kSource, c.anchor, [&] { c.call(buffer); });
   }
 }
 
@@ -251,17 +245,8 @@ TEST(ToolsDeathTest, CallerLocationLineThenTheStampedLine) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    // The stamped line names the helper's own check.
-    const std::string bug = ProgramBugText(kSource, c.anchor);
-    ASSERT_EQ(bug.find("Line: 0"), std::string::npos);
-    TempDir dir;
-    ScopedChdir in(dir.path());
-    const std::time_t from = StampClockNow();
-    PX_EXPECT_EXIT_1(c.call());
-    EXPECT_TRUE(LogHolds(dir.path(),
-                         {Untimed(c.caller_line),
-                          Stamped(bug)},
-                         from));
+    // The untimed line names the caller; the stamped one the helper's own check.
+    ExpectProgramBugAt(kSource, c.anchor, c.call, {Untimed(c.caller_line)});
   }
 }
 

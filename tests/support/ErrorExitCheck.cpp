@@ -7,6 +7,7 @@
 #include "Library/DateTime.h"
 #include "platform/Clock.h"
 #include "support/Files.h"
+#include "support/TempDir.h"
 
 #if defined(__has_feature)
 #if __has_feature(address_sanitizer) || __has_feature(leak_sanitizer)
@@ -126,4 +127,17 @@ std::string ProgramBugText(const std::string& file, const std::string& anchor) {
   std::ostringstream text;
   text << "program_bug: File: " << file << ", Line: " << SourceLineAfter(file, anchor, "program_bug(");
   return text.str();
+}
+
+void ExpectProgramBugAt(const std::string& file, const std::string& anchor,
+                        const std::function<void()>& call, const std::vector<LogLine>& before) {
+  const std::string bug = ProgramBugText(file, anchor);
+  ASSERT_EQ(bug.find("Line: 0"), std::string::npos) << anchor;
+  TempDir dir;
+  ScopedChdir in(dir.path());
+  const std::time_t from = StampClockNow();
+  PX_EXPECT_EXIT_1(call());
+  std::vector<LogLine> lines = before;
+  lines.push_back(Stamped(bug));
+  EXPECT_TRUE(LogHolds(dir.path(), lines, from));
 }

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <ctime>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -79,5 +80,13 @@ int SourceLineAfter(const std::string& file, const std::string& anchor, const st
 // "program_bug: File: <file>, Line: <n>", n the first line at or after the
 // line of `anchor` that calls program_bug.
 std::string ProgramBugText(const std::string& file, const std::string& anchor);
+
+// Runs `call` in a child, in a fresh current directory, and expects it to end
+// with exit code 1 after writing `before` (untimed lines naming the caller)
+// and then the stamped program_bug line of the check in `file` that `anchor`
+// names (as ProgramBugText finds it).
+void ExpectProgramBugAt(const std::string& file, const std::string& anchor,
+                        const std::function<void()>& call,
+                        const std::vector<LogLine>& before = {});
 
 #endif
