@@ -17,21 +17,6 @@
 
 namespace {
 
-// The exported functions the adapter path goes through.
-struct Module {
-  decltype(&PX_CreateObject) create = nullptr;
-  decltype(&PX_DestroyObject) destroy = nullptr;
-  decltype(&PX_Encoder_InitEncoder) init = nullptr;
-  decltype(&PX_Encoder_EncodeVF) encode = nullptr;
-  decltype(&PX_Encoder_ExitEncoder) exit = nullptr;
-};
-
-const Module* LoadModule() {
-  static const Module module{&PX_CreateObject, &PX_DestroyObject, &PX_Encoder_InitEncoder,
-                             &PX_Encoder_EncodeVF, &PX_Encoder_ExitEncoder};
-  return &module;
-}
-
 constexpr int kQuality = 75;
 constexpr const char* kQp = "29";  // x264's quantiser for quality 75
 constexpr int kKeyInterval = 50;
@@ -94,19 +79,18 @@ double Now() {
 
 void BM_H264Encode(benchmark::State& state) {
   const int level = static_cast<int>(state.range(0));
-  const Module* px = LoadModule();
-  void* object = px->create(PX_CODEC_H264_ENCODER, 0);
-  if (!px->init(object, PX_CODEC_H264_ENCODER, kWidth, kHeight, PX_PIXEL_I420, kQuality,
-                kKeyInterval, level, 0, 1, 1, 25, 1, "")) {
+  void* object = PX_CreateObject(PX_CODEC_H264_ENCODER, 0);
+  if (!PX_Encoder_InitEncoder(object, PX_CODEC_H264_ENCODER, kWidth, kHeight, PX_PIXEL_I420,
+                              kQuality, kKeyInterval, level, 0, 1, 1, 25, 1, "")) {
     state.SkipWithError("InitEncoder failed");
-    px->destroy(object, PX_CODEC_H264_ENCODER);
+    PX_DestroyObject(object, PX_CODEC_H264_ENCODER);
     return;
   }
   x264_t* direct = OpenDirect(level);
   if (direct == nullptr) {
     state.SkipWithError("x264_encoder_open failed");
-    px->exit(object, PX_CODEC_H264_ENCODER);
-    px->destroy(object, PX_CODEC_H264_ENCODER);
+    PX_Encoder_ExitEncoder(object, PX_CODEC_H264_ENCODER);
+    PX_DestroyObject(object, PX_CODEC_H264_ENCODER);
     return;
   }
 
@@ -119,8 +103,8 @@ void BM_H264Encode(benchmark::State& state) {
     uint8_t* u = y + kWidth * kHeight;
     int32_t length = 0;
     const double start = Now();
-    px->encode(object, PX_CODEC_H264_ENCODER, y, u, u + kWidth * kHeight / 4, output.data(),
-               &length, nullptr, false);
+    PX_Encoder_EncodeVF(object, PX_CODEC_H264_ENCODER, y, u, u + kWidth * kHeight / 4,
+                        output.data(), &length, nullptr, false);
     adapter_seconds += Now() - start;
     adapter_bytes += length;
   };
@@ -157,8 +141,8 @@ void BM_H264Encode(benchmark::State& state) {
     ++frame;
   }
   x264_encoder_close(direct);
-  px->exit(object, PX_CODEC_H264_ENCODER);
-  px->destroy(object, PX_CODEC_H264_ENCODER);
+  PX_Encoder_ExitEncoder(object, PX_CODEC_H264_ENCODER);
+  PX_DestroyObject(object, PX_CODEC_H264_ENCODER);
 
   const double frames = static_cast<double>(frame);
   state.counters["adapter_fps"] = frames / adapter_seconds;

@@ -1,5 +1,7 @@
 #include "clip.h"
 
+#include <math.h>
+
 size_t px_clip_i420_bytes(int width, int height) {
   return (size_t)width * (size_t)height + 2u * (size_t)(width / 2) * (size_t)(height / 2);
 }
@@ -39,4 +41,14 @@ void px_clip_frame_i420(uint8_t *out, int width, int height, int index) {
       v_plane[at] = clamp255(inside ? 200 : 128 + (y * 48) / (height / 2 + 1) - 24);
     }
   }
+}
+
+double px_clip_psnr(const uint8_t *original, const uint8_t *decoded, size_t count) {
+  double sum = 0.0;
+  for (size_t i = 0; i < count; ++i) {
+    const double d = (double)original[i] - (double)decoded[i];
+    sum += d * d;
+  }
+  if (sum == 0.0) return INFINITY;
+  return 10.0 * log10(255.0 * 255.0 * (double)count / sum);
 }

@@ -17,6 +17,10 @@ size_t px_clip_i420_bytes(int width, int height);
  * both motion search and detail are exercised. Deterministic. */
 void px_clip_frame_i420(uint8_t *out, int width, int height, int index);
 
+/* PSNR in dB of `count` bytes of `decoded` against `original`; +infinity
+ * when they are equal. */
+double px_clip_psnr(const uint8_t *original, const uint8_t *decoded, size_t count);
+
 #ifdef __cplusplus
 }
 #endif

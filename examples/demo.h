@@ -26,7 +26,5 @@ int demo_h264_decode(const struct demo_stream *stream);
 int demo_jpeg(void);
 int demo_memcopy(void);
 
-/* PSNR in dB of `count` bytes of `decoded` against `original`. */
-double demo_psnr(const uint8_t *original, const uint8_t *decoded, size_t count);
 
 #endif

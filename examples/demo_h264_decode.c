@@ -54,7 +54,7 @@ static int decode_to(const struct demo_stream *stream, int32_t format, const cha
                                       picture, false, 0)) {
         /* Without B-frames the k-th picture out is the k-th picture in. */
         clip_picture(original, i420, format, pictures);
-        const double psnr = demo_psnr(original, picture, bytes);
+        const double psnr = px_clip_psnr(original, picture, bytes);
         sum += isinf(psnr) ? 99.0 : psnr;
         if (psnr < lowest) lowest = psnr;
         ++pictures;

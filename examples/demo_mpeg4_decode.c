@@ -93,7 +93,7 @@ static int decode_in_format(const struct demo_stream *stream, const struct forma
         rgb555_to_bgr(picture, shown);
       else
         memcpy(shown, picture, info->bytes);
-      const double psnr = demo_psnr(expected, shown, compared);
+      const double psnr = px_clip_psnr(expected, shown, compared);
       sum += psnr;
       if (psnr < *lowest) *lowest = psnr;
     } else {

@@ -1,20 +1,9 @@
 /* Example host: encodes and decodes a generated clip and a JPEG through the
  * library's ten functions and prints what it did. */
-#include <math.h>
 #include <stdio.h>
 #include <stdlib.h>
 
 #include "demo.h"
-
-double demo_psnr(const uint8_t *original, const uint8_t *decoded, size_t count) {
-  double sum = 0.0;
-  for (size_t i = 0; i < count; ++i) {
-    const double d = (double)original[i] - (double)decoded[i];
-    sum += d * d;
-  }
-  if (sum == 0.0) return INFINITY;
-  return 10.0 * log10(255.0 * 255.0 * (double)count / sum);
-}
 
 int main(void) {
   struct demo_stream mpeg4 = {0}, h264 = {0};

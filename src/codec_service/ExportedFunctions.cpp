@@ -109,8 +109,9 @@ PX_API bool PX_CALL PX_Encoder_InitEncoder(void* object, int32_t type, int32_t w
   EncoderObject* encoder = AsEncoder(object, type);
   if (encoder == nullptr) return false;
   if (encoder->type == kCodecMpeg4Encoder) {
-    // A refused initialisation leaves the open encoder's settings as they were.
-    if (encoder->mpeg4 == nullptr || encoder->mpeg4->IsOpen()) return false;
+    if (encoder->mpeg4 == nullptr) return false;
+    // Stored only when the encoder opens: a refused initialisation, also one
+    // while open, leaves the frames' settings as they were.
     if (!encoder->mpeg4->InitEncoder(width, height, pixel_format, rate, key_interval, fps_num,
                                      fps_den))
       return false;

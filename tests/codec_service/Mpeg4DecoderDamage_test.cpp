@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "Library/Tools.h"
 #include "parvenix.h"
 #include "support/Ffmpeg.h"
 #include "support/Files.h"
@@ -45,17 +46,9 @@ class GuardedPicture {
   std::vector<uint8_t> memory_;
 };
 
+// The bytes of one decoded picture: the library's pixel-size table.
 size_t PictureBytes(int32_t format, int width, int height) {
-  const size_t pixels = static_cast<size_t>(width) * static_cast<size_t>(height);
-  switch (format) {
-    case PX_PIXEL_RGB555:
-    case PX_PIXEL_YUY2:
-      return 2 * pixels;
-    case PX_PIXEL_BGR24:
-      return 3 * pixels;
-    default:
-      return 3 * pixels / 2;
-  }
+  return static_cast<size_t>(PixelBytes(width * height, format));
 }
 
 // The clip at width x height encoded by ffmpeg's mpeg4 encoder, one frame per entry.

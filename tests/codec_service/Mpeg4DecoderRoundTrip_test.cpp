@@ -10,10 +10,12 @@
 #include <string>
 #include <vector>
 
+#include "Library/Tools.h"
 #include "parvenix.h"
 #include "support/Ffmpeg.h"
 #include "support/Files.h"
 #include "support/Mpeg4Frames.h"
+#include "support/PixelFormats.h"
 #include "support/Psnr.h"
 #include "support/TempDir.h"
 
@@ -64,16 +66,9 @@ const std::vector<std::vector<uint8_t>>& OurStream() {
   return frames;
 }
 
+// The bytes of one decoded picture: the library's pixel-size table.
 size_t PictureBytes(int32_t format) {
-  switch (format) {
-    case PX_PIXEL_RGB555:
-    case PX_PIXEL_YUY2:
-      return kPixels * 2;
-    case PX_PIXEL_BGR24:
-      return kPixels * 3;
-    default:
-      return kI420Bytes;
-  }
+  return static_cast<size_t>(PixelBytes(static_cast<int32_t>(kPixels), format));
 }
 
 std::vector<std::vector<uint8_t>> DecodeAll(int32_t format, bool flip) {
@@ -94,36 +89,10 @@ std::vector<std::vector<uint8_t>> DecodeAll(int32_t format, bool flip) {
   return pictures;
 }
 
-uint8_t Clamp(double v) {
-  return static_cast<uint8_t>(std::clamp(static_cast<int>(std::lround(v)), 0, 255));
-}
-
 // The clip's picture as each format shows it; RGB 5-5-5 is compared as the
 // B, G, R it stands for.
 std::vector<uint8_t> Expected(const uint8_t* i420, int32_t format) {
-  if (format == PX_PIXEL_I420) return {i420, i420 + kI420Bytes};
-  std::vector<uint8_t> out(format == PX_PIXEL_YUY2 ? kPixels * 2 : kPixels * 3);
-  const uint8_t* cb = i420 + kPixels;
-  const uint8_t* cr = cb + kPixels / 4;
-  for (int y = 0; y < kHeight; ++y) {
-    for (int x = 0; x < kWidth; ++x) {
-      const int luma = i420[y * kWidth + x];
-      const int u = cb[(y / 2) * (kWidth / 2) + x / 2], v = cr[(y / 2) * (kWidth / 2) + x / 2];
-      if (format == PX_PIXEL_YUY2) {
-        uint8_t* pair = out.data() + (y * kWidth + (x & ~1)) * 2;
-        pair[(x & 1) * 2] = static_cast<uint8_t>(luma);
-        pair[1] = static_cast<uint8_t>(u);
-        pair[3] = static_cast<uint8_t>(v);
-        continue;
-      }
-      const double c = 1.164 * (luma - 16), d = u - 128, e = v - 128;
-      uint8_t* bgr = out.data() + (y * kWidth + x) * 3;
-      bgr[0] = Clamp(c + 2.018 * d);
-      bgr[1] = Clamp(c - 0.391 * d - 0.813 * e);
-      bgr[2] = Clamp(c + 1.596 * e);
-    }
-  }
-  return out;
+  return ConvertFromI420(i420, kWidth, kHeight, format == PX_PIXEL_RGB555 ? PX_PIXEL_BGR24 : format);
 }
 
 std::vector<uint8_t> Shown(const std::vector<uint8_t>& picture, int32_t format) {

@@ -11,11 +11,13 @@
 #include <string>
 #include <vector>
 
+#include "Library/Tools.h"
 #include "parvenix.h"
 #include "support/Ffmpeg.h"
 #include "support/Files.h"
 #include "support/Mpeg4Frames.h"
 #include "support/OpenMpeg4Decoder.h"
+#include "support/PixelFormats.h"
 #include "support/Psnr.h"
 #include "support/TempDir.h"
 
@@ -53,16 +55,9 @@ const TestStream& StreamFrom(const std::string& codec, const std::string& option
   return stream;
 }
 
+// The bytes of one decoded picture: the library's pixel-size table.
 size_t PictureBytes(int32_t format) {
-  switch (format) {
-    case PX_PIXEL_RGB555:
-    case PX_PIXEL_YUY2:
-      return kWidth * kHeight * 2;
-    case PX_PIXEL_BGR24:
-      return kWidth * kHeight * 3;
-    default:
-      return kI420Bytes;
-  }
+  return static_cast<size_t>(PixelBytes(kWidth * kHeight, format));
 }
 
 // Every picture of `stream` decoded one frame per call in `format`.
@@ -118,13 +113,6 @@ class Mpeg4Stream : public testing::Test {
   static const TestStream& stream() { return StreamFrom("mpeg4", "-q:v 3 -g 12"); }
 };
 
-// BT.601 limited range, the conversion a YCbCr picture is shown with.
-void Bt601ToBgr(int y, int cb, int cr, int bgr[3]) {
-  const double c = 1.164 * (y - 16), d = cb - 128, e = cr - 128;
-  const double rgb[3] = {c + 2.018 * d, c - 0.391 * d - 0.813 * e, c + 1.596 * e};
-  for (int i = 0; i < 3; ++i) bgr[i] = std::clamp(static_cast<int>(std::lround(rgb[i])), 0, 255);
-}
-
 TEST_F(Mpeg4Stream, EveryFormatShowsTheSamePicture) {
   const auto i420 = DecodeAll(stream(), PX_PIXEL_I420);
   const auto yuy2 = DecodeAll(stream(), PX_PIXEL_YUY2);
@@ -139,6 +127,8 @@ TEST_F(Mpeg4Stream, EveryFormatShowsTheSamePicture) {
     const uint8_t* y_plane = i420[f].data();
     const uint8_t* cb_plane = y_plane + kWidth * kHeight;
     const uint8_t* cr_plane = cb_plane + kWidth * kHeight / 4;
+    // BT.601 limited range, the conversion a YCbCr picture is shown with.
+    const std::vector<uint8_t> shown = ConvertFromI420(y_plane, kWidth, kHeight, PX_PIXEL_BGR24);
     for (int y = 0; y < kHeight; ++y) {
       for (int x = 0; x < kWidth; ++x) {
         const int luma = y_plane[y * kWidth + x];
@@ -148,8 +138,7 @@ TEST_F(Mpeg4Stream, EveryFormatShowsTheSamePicture) {
         const uint8_t* pair = yuy2[f].data() + (y * kWidth + (x & ~1)) * 2;
         yuy2_error = std::max({yuy2_error, std::abs(pair[(x & 1) * 2] - luma),
                                std::abs(pair[1] - cb), std::abs(pair[3] - cr)});
-        int expected[3];
-        Bt601ToBgr(luma, cb, cr, expected);
+        const uint8_t* expected = shown.data() + (y * kWidth + x) * 3;
         const uint8_t* pixel = bgr[f].data() + (y * kWidth + x) * 3;
         for (int c = 0; c < 3; ++c) bgr_error = std::max(bgr_error, std::abs(pixel[c] - expected[c]));
         // RGB 5-5-5: a little-endian word, blue in the low bits, the top bit clear.
