@@ -6,6 +6,7 @@
 #include <locale.h>
 
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -34,7 +35,7 @@ class ScopedLocaleEnvironment {
   ScopedLocaleEnvironment(const char* all, const char* time, const char* lang) {
     for (const char* name : kNames) {
       const char* value = std::getenv(name);
-      saved_.push_back(value != nullptr ? std::string(value) : std::string("\x01"));
+      saved_.push_back(value != nullptr ? std::optional<std::string>(value) : std::nullopt);
     }
     Set("LC_ALL", all);
     Set("LC_TIME", time);
@@ -42,7 +43,7 @@ class ScopedLocaleEnvironment {
   }
   ~ScopedLocaleEnvironment() {
     for (size_t i = 0; i < saved_.size(); ++i)
-      Set(kNames[i], saved_[i] == "\x01" ? nullptr : saved_[i].c_str());
+      Set(kNames[i], saved_[i] ? saved_[i]->c_str() : nullptr);
   }
 
  private:
@@ -53,7 +54,7 @@ class ScopedLocaleEnvironment {
     else
       setenv(name, value, 1);
   }
-  std::vector<std::string> saved_;
+  std::vector<std::optional<std::string>> saved_;
 };
 
 TEST(ShortDateFormats, PictureOfTheLocaleTheEnvironmentNames) {
