@@ -53,6 +53,22 @@ inline void Block16(const uint8_t* luma, const uint8_t* byte1, const uint8_t* by
   Store16<kAligned>(d + 2 * x + 16, _mm_unpackhi_epi8(luma_hi, chroma));
 }
 
+// Two aligned 16-pixel blocks, pixels x to x + 31, with the chroma of both
+// read at once: fewer loads for the same bytes.
+inline void AlignedBlock16Pair(const uint8_t* luma, const uint8_t* byte1, const uint8_t* byte3,
+                               uint8_t* d, int32_t x) {
+  const __m128i b1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(byte1 + x / 2));
+  const __m128i b3 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(byte3 + x / 2));
+  const __m128i chroma_lo = _mm_unpacklo_epi8(b1, b3);
+  const __m128i chroma_hi = _mm_unpackhi_epi8(b1, b3);
+  const __m128i y0 = _mm_load_si128(reinterpret_cast<const __m128i*>(luma + x));
+  const __m128i y1 = _mm_load_si128(reinterpret_cast<const __m128i*>(luma + x + 16));
+  Store16<true>(d + 2 * x, _mm_unpacklo_epi8(y0, chroma_lo));
+  Store16<true>(d + 2 * x + 16, _mm_unpackhi_epi8(y0, chroma_lo));
+  Store16<true>(d + 2 * x + 32, _mm_unpacklo_epi8(y1, chroma_hi));
+  Store16<true>(d + 2 * x + 48, _mm_unpackhi_epi8(y1, chroma_hi));
+}
+
 // Luma pixels x to x + 7.
 template <bool kAligned>
 inline void Block8(const uint8_t* luma, const uint8_t* byte1, const uint8_t* byte3, uint8_t* d,
@@ -65,6 +81,9 @@ template <bool kAligned>
 void ConvertRow(const uint8_t* luma, const uint8_t* byte1, const uint8_t* byte3, uint8_t* d,
                 int32_t width) {
   int32_t x = 0;
+  if (kAligned) {
+    for (; x + 32 <= width; x += 32) AlignedBlock16Pair(luma, byte1, byte3, d, x);
+  }
   for (; x + 16 <= width; x += 16) Block16<kAligned>(luma, byte1, byte3, d, x);
   if (x + 8 <= width) {
     Block8<kAligned>(luma, byte1, byte3, d, x);
