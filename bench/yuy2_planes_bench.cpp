@@ -15,11 +15,8 @@
 #include <libyuv.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
-#include <functional>
 #include <map>
 #include <random>
 #include <string>
@@ -28,61 +25,29 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include "ConversionBench.h"
 #include "RatioTableMain.h"
 #include "colour_conversion/ColorConvert.h"
 #include "colour_conversion/ConversionTable.h"
-#include "colour_conversion/CpuFeatures.h"
-#include "colour_conversion/CpuLevel.h"
 
 namespace {
 
-struct Size {
-  int width;
-  int height;
-};
-constexpr Size kSizes[] = {{640, 480}, {1280, 720}, {1920, 1080}, {3840, 2160}};
-
-std::string SizeName(const Size& s) {
-  return std::to_string(s.width) + "x" + std::to_string(s.height);
-}
-
-int HighestLevel() {
-  FeatureMaskCache cache;
-  return ChooseColorConvertSetup(HostCpu(), cache).level;
-}
-
-// libyuv's paths: everything up to SSE4.2 (its 128-bit SSE2 kernels for
-// these rows), and all it has (AVX2 here).
-constexpr int kLibyuvWide = libyuv::kCpuHasAVX | libyuv::kCpuHasAVX2 | libyuv::kCpuHasAVX512BW |
-                            libyuv::kCpuHasAVX512VL | libyuv::kCpuHasAVX512VNNI |
-                            libyuv::kCpuHasAVX512VBMI | libyuv::kCpuHasAVX512VBMI2 |
-                            libyuv::kCpuHasAVX512VBITALG | libyuv::kCpuHasAVX512VPOPCNTDQ;
 struct LibyuvPath {
   const char* name;
   int mask;
 };
 constexpr LibyuvPath kLibyuvPaths[] = {{"libyuv SSE2", ~kLibyuvWide}, {"libyuv best", -1}};
 
-// 64-byte aligned bytes, random so that no path meets a page of zeros.
-class Block {
- public:
-  explicit Block(size_t bytes) : storage_(bytes + 64) {
-    const uintptr_t raw = reinterpret_cast<uintptr_t>(storage_.data());
-    data_ = storage_.data() + ((64 - raw % 64) % 64);
-    std::mt19937 random(static_cast<uint32_t>(bytes));
-    for (size_t i = 0; i < bytes; ++i) data_[i] = static_cast<uint8_t>(random());
-  }
-  uint8_t* data() { return data_; }
-
- private:
-  std::vector<uint8_t> storage_;
-  uint8_t* data_;
-};
+// Random bytes, so that no path meets a page of zeros.
+void FillRandom(uint8_t* data, size_t bytes) {
+  std::mt19937 random(static_cast<uint32_t>(bytes));
+  for (size_t i = 0; i < bytes; ++i) data[i] = static_cast<uint8_t>(random());
+}
 
 // A picture's three planes packed in one block: luma, then the two chroma
 // planes of half the width and `chroma_rows` rows.
 struct Planes {
-  Planes(uint8_t* base, const Size& s, int chroma_rows) {
+  Planes(uint8_t* base, const BenchSize& s, int chroma_rows) {
     const size_t luma = static_cast<size_t>(s.width) * s.height;
     data[0] = base;
     data[1] = base + luma;
@@ -94,98 +59,66 @@ struct Planes {
   int32_t steps[3];
 };
 
-// One measured path: it converts into the destination block it is given.
-struct Path {
-  std::string name;
-  std::function<void(uint8_t*)> convert;
-};
-
-// Milliseconds per path and size, for each row's table at the end.
+// Each row's title, bytes read and written per pixel, and seconds per size and path.
 struct RowResults {
-  std::string title;
-  double bytes_per_pixel;  // read and written
-  std::map<std::string, std::map<std::string, double>> seconds;
+  const char* title;
+  double bytes_per_pixel;
+  PathSeconds seconds;
 };
 std::map<std::string, RowResults>& Results() {
   static std::map<std::string, RowResults> results;
   return results;
 }
 
-double Now() {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
-
-// The fastest tenth of the samples: on a shared machine the slower ones
-// measure the neighbours' load rather than the code.
-double LowDecile(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v.empty() ? 0 : v[v.size() / 10];
-}
-
-// Times every path, each on a destination of its own, and adds the memcpy
-// floor: a copy that reads and writes as many bytes as the conversion.
-void MeasurePaths(benchmark::State& state, const std::string& row, const Size& size,
-                  std::vector<Path> paths, size_t destination_bytes, double bytes_per_pixel) {
+// Times every path and the memcpy floor: a copy that reads and writes as many
+// bytes as the conversion.
+void MeasurePaths(benchmark::State& state, const char* row, const char* title,
+                  const BenchSize& size, std::vector<TimedPath> paths, size_t destination_bytes,
+                  double bytes_per_pixel) {
   const size_t pixels = static_cast<size_t>(size.width) * size.height;
   const size_t copied = static_cast<size_t>(pixels * bytes_per_pixel / 2);
   Block copy_source(copied);
-  paths.push_back({"memcpy floor", [&](uint8_t* out) { std::memcpy(out, copy_source.data(), copied); }});
-
-  std::vector<Block> destinations;
-  destinations.reserve(paths.size());
-  for (size_t p = 0; p < paths.size(); ++p) {
-    destinations.emplace_back(std::max(destination_bytes, copied) + 64);
-  }
-  std::vector<std::vector<double>> seconds(paths.size());
-  size_t first = 0;
-  for (auto _ : state) {
-    first = (first + 1) % paths.size();
-    for (size_t i = 0; i < paths.size(); ++i) {
-      const size_t p = (first + i) % paths.size();
-      // An untimed run first: each path is timed in the cache state it leaves itself.
-      paths[p].convert(destinations[p].data());
-      const double start = Now();
-      paths[p].convert(destinations[p].data());
-      benchmark::ClobberMemory();
-      seconds[p].push_back(Now() - start);
-    }
-  }
-  libyuv::MaskCpuFlags(-1);
+  FillRandom(copy_source.data(), copied);
+  paths.push_back(
+      {"memcpy floor", [&](uint8_t* out) { std::memcpy(out, copy_source.data(), copied); }});
+  const std::vector<double> fastest =
+      TimeInTurns(state, paths, std::max(destination_bytes, copied));
 
   RowResults& results = Results()[row];
+  results.title = title;
   results.bytes_per_pixel = bytes_per_pixel;
   for (size_t p = 0; p < paths.size(); ++p) {
-    const double fastest = LowDecile(seconds[p]);
-    state.counters[paths[p].name + " ms"] = fastest * 1e3;
-    results.seconds[SizeName(size)][paths[p].name] = fastest;
+    state.counters[paths[p].name + " ms"] = fastest[p] * 1e3;
+    results.seconds[SizeName(size)][paths[p].name] = fastest[p];
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
                           static_cast<int64_t>(pixels * bytes_per_pixel));
 }
 
-SwsContext* UnscaledContext(const Size& s, AVPixelFormat from, AVPixelFormat to) {
+SwsContext* UnscaledContext(const BenchSize& s, AVPixelFormat from, AVPixelFormat to) {
   return sws_getContext(s.width, s.height, from, s.width, s.height, to, SWS_POINT, nullptr, nullptr,
                         nullptr);
 }
 
 void BM_YCbCr422ToYUY2(benchmark::State& state) {
-  const Size size = kSizes[state.range(0)];
+  const BenchSize size = kBenchSizes[state.range(0)];
   const int w = size.width;
   const int h = size.height;
   const size_t pixels = static_cast<size_t>(w) * h;
   Block source_block(2 * pixels);
+  FillRandom(source_block.data(), 2 * pixels);
   const Planes source(source_block.data(), size, h);
   const uint8_t* planes[3] = {source.data[0], source.data[1], source.data[2]};
 
-  std::vector<Path> paths;
+  std::vector<TimedPath> paths;
   const auto cell = [&](int level, int offset) {
     return [&, level, offset](uint8_t* out) {
-      ColorConversionTable.ycbcr422_to_yuy2[level](planes, source.steps, out + offset, 2 * w, w,
-                                                   h);
+      ColorConversionTable.ycbcr422_to_yuy2[level](planes, source.steps, out + offset, 2 * w, w, h);
     };
   };
   const int highest = HighestLevel();
-  for (int level = 0; level <= highest; ++level) paths.push_back({"L" + std::to_string(level), cell(level, 0)});
+  for (int level = 0; level <= highest; ++level)
+    paths.push_back({"L" + std::to_string(level), cell(level, 0)});
   paths.push_back({"L" + std::to_string(highest) + " general path", cell(highest, 8)});
   for (const LibyuvPath& path : kLibyuvPaths) {
     const int mask = path.mask;
@@ -204,23 +137,25 @@ void BM_YCbCr422ToYUY2(benchmark::State& state) {
                        sws_scale(sws, planes, in_steps, 0, h, outs, out_steps);
                      }});
   }
-  MeasurePaths(state, "B", size, paths, 2 * pixels + 8, 4.0);
+  MeasurePaths(state, "B",
+               "Row B, planar 4:2:2 to YUY2 (libyuv I422ToYUY2, swscale yuv422p to yuyv422)", size,
+               paths, 2 * pixels + 8, 4.0);
   sws_freeContext(sws);
-  Results()["B"].title = "Row B, planar 4:2:2 to YUY2 (libyuv I422ToYUY2, swscale yuv422p to yuyv422)";
 }
 
 // Rows C and E: YUY2 split into planes with `chroma_rows` chroma rows.
-void MeasureSplit(benchmark::State& state, const std::string& row, bool to_420) {
-  const Size size = kSizes[state.range(0)];
+void MeasureSplit(benchmark::State& state, const char* row, bool to_420) {
+  const BenchSize size = kBenchSizes[state.range(0)];
   const int w = size.width;
   const int h = size.height;
   const size_t pixels = static_cast<size_t>(w) * h;
   const int chroma_rows = to_420 ? h / 2 : h;
   Block source(2 * pixels);
+  FillRandom(source.data(), 2 * pixels);
   const auto& table_row =
       to_420 ? ColorConversionTable.yuy2_to_ycbcr420 : ColorConversionTable.yuy2_to_ycbcr422;
 
-  std::vector<Path> paths;
+  std::vector<TimedPath> paths;
   const int highest = HighestLevel();
   for (int level = 0; level <= highest; ++level) {
     paths.push_back({"L" + std::to_string(level), [&, level](uint8_t* out) {
@@ -238,8 +173,8 @@ void MeasureSplit(benchmark::State& state, const std::string& row, bool to_420) 
                                w / 2, w, h);
                      }});
   }
-  SwsContext* sws = UnscaledContext(size, AV_PIX_FMT_YUYV422,
-                                    to_420 ? AV_PIX_FMT_YUV420P : AV_PIX_FMT_YUV422P);
+  SwsContext* sws =
+      UnscaledContext(size, AV_PIX_FMT_YUYV422, to_420 ? AV_PIX_FMT_YUV420P : AV_PIX_FMT_YUV422P);
   if (sws != nullptr) {
     paths.push_back({"swscale", [&](uint8_t* out) {
                        const Planes p(out, size, chroma_rows);
@@ -250,11 +185,12 @@ void MeasureSplit(benchmark::State& state, const std::string& row, bool to_420) 
                      }});
   }
   const double written = to_420 ? 1.5 : 2.0;
-  MeasurePaths(state, row, size, paths, pixels * 2, 2.0 + written);
+  MeasurePaths(state, row,
+               to_420
+                   ? "Row E, YUY2 to planar 4:2:0 (libyuv YUY2ToI420, swscale yuyv422 to yuv420p)"
+                   : "Row C, YUY2 to planar 4:2:2 (libyuv YUY2ToI422, swscale yuyv422 to yuv422p)",
+               size, paths, pixels * 2, 2.0 + written);
   sws_freeContext(sws);
-  Results()[row].title =
-      to_420 ? "Row E, YUY2 to planar 4:2:0 (libyuv YUY2ToI420, swscale yuyv422 to yuv420p)"
-             : "Row C, YUY2 to planar 4:2:2 (libyuv YUY2ToI422, swscale yuyv422 to yuv422p)";
 }
 
 void BM_YUY2ToYCbCr422(benchmark::State& state) { MeasureSplit(state, "C", false); }
@@ -264,34 +200,12 @@ BENCHMARK(BM_YCbCr422ToYUY2)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->U
 BENCHMARK(BM_YUY2ToYCbCr422)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_YUY2ToYCbCr420)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// After the runs: for each row and size, every path's time, its speed and
-// its ratio to the highest level, and that level against libyuv's best.
+// After the runs, each row's table.
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
   void PrintRatios() const {
-    const std::string top = "L" + std::to_string(HighestLevel());
     for (const auto& row : Results()) {
-      const RowResults& r = row.second;
-      std::printf("\n%s\nms per picture (fastest tenth); ratio = path / %s\n", r.title.c_str(),
-                  top.c_str());
-      for (const Size& size : kSizes) {
-        const auto found = r.seconds.find(SizeName(size));
-        if (found == r.seconds.end()) continue;
-        const std::map<std::string, double>& paths = found->second;
-        const double moved = static_cast<double>(size.width) * size.height * r.bytes_per_pixel;
-        const double ours = paths.at(top);
-        std::printf("%s (%.1f MB moved)\n", SizeName(size).c_str(), moved / 1e6);
-        for (const auto& path : paths) {
-          std::printf("  %-18s %8.3f ms  %6.2f GB/s  ratio %5.2f\n", path.first.c_str(),
-                      path.second * 1e3, moved / path.second / 1e9, path.second / ours);
-        }
-        const auto best = paths.find("libyuv best");
-        if (best != paths.end()) {
-          std::printf("  %s against libyuv best: %+.1f%% %s\n", top.c_str(),
-                      (ours / best->second - 1) * 100,
-                      ours <= best->second * 1.10 ? "(within 10%)" : "(NOT within 10%)");
-        }
-      }
+      PrintPathTable(row.second.title, row.second.seconds, row.second.bytes_per_pixel);
     }
   }
 };

@@ -14,8 +14,8 @@ ConvertStatus CheckYUY2ToYCbCr420Arguments(const uint8_t* source, uint8_t* const
 }
 
 void SplitYuy2RowPairPairs(const uint8_t* upper, const uint8_t* lower, uint8_t* luma_upper,
-                           uint8_t* luma_lower, uint8_t* byte1, uint8_t* byte3,
-                           int32_t first_pair, int32_t end_pair) {
+                           uint8_t* luma_lower, uint8_t* byte1, uint8_t* byte3, int32_t first_pair,
+                           int32_t end_pair) {
   for (int32_t k = first_pair; k < end_pair; ++k) {
     luma_upper[2 * k] = upper[4 * k];
     luma_upper[2 * k + 1] = upper[4 * k + 2];

@@ -22,7 +22,7 @@ ConvertStatus CheckYUY2ToYCbCr420Arguments(const uint8_t* source, uint8_t* const
 
 // Pixel pairs first_pair to end_pair - 1 of one row pair, byte by byte.
 void SplitYuy2RowPairPairs(const uint8_t* upper, const uint8_t* lower, uint8_t* luma_upper,
-                           uint8_t* luma_lower, uint8_t* byte1, uint8_t* byte3,
-                           int32_t first_pair, int32_t end_pair);
+                           uint8_t* luma_lower, uint8_t* byte1, uint8_t* byte3, int32_t first_pair,
+                           int32_t end_pair);
 
 #endif

@@ -16,8 +16,8 @@
 // Whether a call takes the aligned kernel: the source, plane 0 and both their
 // steps multiples of 16, and the even width too. The chroma planes play no
 // part: the aligned kernel writes them unaligned.
-inline bool TakesAlignedSplitKernel(const uint8_t* source, int32_t source_step,
-                                    const uint8_t* luma, int32_t luma_step, int32_t even_width) {
+inline bool TakesAlignedSplitKernel(const uint8_t* source, int32_t source_step, const uint8_t* luma,
+                                    int32_t luma_step, int32_t even_width) {
   const uintptr_t bits = reinterpret_cast<uintptr_t>(source) | reinterpret_cast<uintptr_t>(luma) |
                          static_cast<uint32_t>(source_step) | static_cast<uint32_t>(luma_step) |
                          static_cast<uint32_t>(even_width);

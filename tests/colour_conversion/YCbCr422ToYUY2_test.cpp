@@ -20,6 +20,14 @@ namespace {
 
 const auto& kRow = ColorConversionTable.ycbcr422_to_yuy2;
 
+// The table's cell at `level`, or the scalar rule at level -1, between the
+// sides of two fenced or sparse pictures.
+const auto kConvert = [](int32_t level, const auto& s, const auto& d, int32_t width,
+                         int32_t height) {
+  const PlanarToPackedConversion convert = level < 0 ? ConvertYCbCr422ToYUY2Scalar : kRow[level];
+  return convert(s.Sources(), s.Steps(), d.PackedTop(), d.PackedStep(), width, height);
+};
+
 // The rule written out: every row's groups from its own luma and chroma rows.
 void ExpectRule(const PlanarSide& source, const PackedSide& converted, const Yuy2PlanesLayout& l) {
   for (int32_t r = 0; r < l.height; ++r) {
@@ -54,7 +62,7 @@ struct SmallCase {
   std::vector<uint8_t> luma;
   std::vector<uint8_t> plane1;
   std::vector<uint8_t> plane2;
-  bool bottom_up;  // the planes' bases at their last rows, negative steps
+  bool bottom_up;                 // the planes' bases at their last rows, negative steps
   std::vector<uint8_t> expected;  // 0xEE: left as it was
 };
 
@@ -106,15 +114,14 @@ TEST(YCbCr422ToYUY2, WorkedExamplesAtEveryLevel) {
                                 c.plane2.data() + (c.bottom_up ? last * chroma_width : 0)};
     const int32_t steps[3] = {sign * c.width, sign * chroma_width, sign * chroma_width};
     std::vector<uint8_t> out(c.expected.size(), 0xEE);
-    EXPECT_EQ(ConvertYCbCr422ToYUY2Scalar(planes, steps, out.data(), 2 * c.width, c.width,
-                                          c.height),
-              StatusOk);
+    EXPECT_EQ(
+        ConvertYCbCr422ToYUY2Scalar(planes, steps, out.data(), 2 * c.width, c.width, c.height),
+        StatusOk);
     EXPECT_EQ(out, c.expected);
     for (int32_t level = 0; level <= HighestRunnableLevel(); ++level) {
       SCOPED_TRACE("level " + std::to_string(level));
       std::fill(out.begin(), out.end(), 0xEE);
-      EXPECT_EQ(kRow[level](planes, steps, out.data(), 2 * c.width, c.width, c.height),
-                StatusOk);
+      EXPECT_EQ(kRow[level](planes, steps, out.data(), 2 * c.width, c.width, c.height), StatusOk);
       EXPECT_EQ(out, c.expected);
     }
   }
@@ -169,16 +176,7 @@ TEST(YCbCr422ToYUY2, RefusedCallsWriteNothing) {
 }
 
 TEST(YCbCr422ToYUY2, EveryCellMatchesScalarOnRandomPictures) {
-  std::mt19937 random(TestSeed() + 21);
-  const int32_t heights[] = {1, 2, 3, 5, 8};
-  for (int32_t width : TestWidths()) {
-    for (int32_t height : heights) {
-      for (int aligned = 0; aligned < 2; ++aligned) {
-        ExpectEveryCell(RandomLayout(random, width, height, aligned == 1),
-                        static_cast<uint32_t>(random()));
-      }
-    }
-  }
+  ForRandomPictures(TestSeed() + 21, {1, 2, 3, 5, 8}, ExpectEveryCell);
 }
 
 // The path is chosen row by row from the luma and destination starts alone.
@@ -190,13 +188,19 @@ TEST(YCbCr422ToYUY2, PathOfEachRow) {
   };
   const PathCase cases[] = {
       {"steps 64 and 128", {64, 4, 128, {64, 32, 32}, 0, {0, 0, 0}}, {true, true, true, true}},
-      {"destination step 136", {64, 4, 136, {64, 32, 32}, 0, {0, 0, 0}}, {true, false, true, false}},
+      {"destination step 136",
+       {64, 4, 136, {64, 32, 32}, 0, {0, 0, 0}},
+       {true, false, true, false}},
       {"chroma at odd addresses and steps",
        {48, 4, 96, {48, 27, 31}, 0, {0, 3, 5}},
        {true, true, true, true}},
       {"luma step 24", {24, 4, 48, {24, 12, 12}, 0, {0, 0, 0}}, {true, false, true, false}},
-      {"destination one byte off", {32, 4, 64, {32, 16, 16}, 1, {0, 0, 0}}, {false, false, false, false}},
-      {"negative steps of 16s", {32, 4, -64, {-32, -16, -16}, 0, {0, 0, 0}}, {true, true, true, true}},
+      {"destination one byte off",
+       {32, 4, 64, {32, 16, 16}, 1, {0, 0, 0}},
+       {false, false, false, false}},
+      {"negative steps of 16s",
+       {32, 4, -64, {-32, -16, -16}, 0, {0, 0, 0}},
+       {true, true, true, true}},
   };
   for (const PathCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -211,47 +215,15 @@ TEST(YCbCr422ToYUY2, PathOfEachRow) {
 }
 
 TEST(YCbCr422ToYUY2, LargePictures) {
-  const Yuy2PlanesLayout layouts[] = {
-      {1920, 1080, 3840, {1920, 960, 960}, 0, {0, 0, 0}},
-      {1920, 1080, -3840, {-1920, -960, -960}, 0, {0, 0, 0}},
-      {1918, 1079, 3845, {1919, 961, 967}, 9, {3, 5, 7}},
-      {3840, 8, 7696, {3848, 1928, 1924}, 0, {0, 0, 0}},
-  };
-  for (const Yuy2PlanesLayout& layout : layouts) ExpectEveryCell(layout, TestSeed());
+  for (const Yuy2PlanesLayout& layout : LargeLayouts()) ExpectEveryCell(layout, TestSeed());
 }
 
 TEST(YCbCr422ToYUY2, NothingOutsideTheRowsIsTouched) {
-  ExpectFencedCellsMatchScalar(
-      ChromaRows::kEvery, [](int32_t level, const FencedSides& s, const FencedSides& d,
-                             int32_t width, int32_t height) {
-        const PlanarToPackedConversion convert =
-            level < 0 ? ConvertYCbCr422ToYUY2Scalar : kRow[level];
-        return convert(s.Sources(), s.Steps(), d.PackedTop(), d.PackedStep(), width, height);
-      });
+  ExpectFencedCellsMatchScalar(ChromaRows::kEvery, kConvert);
 }
 
-// Rows 1 GiB apart: the third starts past any signed 32-bit offset.
 TEST(YCbCr422ToYUY2, LargeStepsPastTwoGiB) {
-  const int32_t width = 50;
-  const int32_t height = 3;
-  const SparseRows luma(width, height, kGiBStep, 1);
-  const SparseRows byte1(width / 2, height, kGiBStep, 2);
-  const SparseRows byte3(width / 2, height, kGiBStep, 3);
-  ASSERT_TRUE(luma.ok() && byte1.ok() && byte3.ok());
-  const uint8_t* planes[3] = {luma.Top(), byte1.Top(), byte3.Top()};
-  const int32_t steps[3] = {kGiBStep, kGiBStep, kGiBStep};
-  const SparseRows reference(2 * width, height, kGiBStep, 4);
-  ASSERT_EQ(ConvertYCbCr422ToYUY2Scalar(planes, steps, reference.Top(), kGiBStep, width, height),
-            StatusOk);
-  EXPECT_EQ(reference.RowBytes(2)[2], luma.RowBytes(2)[1]);
-  EXPECT_EQ(reference.RowBytes(2)[3], byte3.RowBytes(2)[0]);
-  for (int32_t level = 0; level <= HighestRunnableLevel(); ++level) {
-    SCOPED_TRACE("level " + std::to_string(level));
-    const SparseRows out(2 * width, height, kGiBStep, 4);
-    ASSERT_TRUE(out.ok());
-    EXPECT_EQ(kRow[level](planes, steps, out.Top(), kGiBStep, width, height), StatusOk);
-    for (int32_t r = 0; r < height; ++r) EXPECT_EQ(out.RowBytes(r), reference.RowBytes(r));
-  }
+  ExpectCellsMatchScalarPastTwoGiB(ChromaRows::kEvery, kConvert);
 }
 
 }  // namespace

@@ -20,6 +20,14 @@ namespace {
 
 const auto& kRow = ColorConversionTable.yuy2_to_ycbcr420;
 
+// The table's cell at `level`, or the scalar rule at level -1, between the
+// sides of two fenced or sparse pictures.
+const auto kConvert = [](int32_t level, const auto& s, const auto& d, int32_t width,
+                         int32_t height) {
+  const PackedToPlanarConversion convert = level < 0 ? ConvertYUY2ToYCbCr420Scalar : kRow[level];
+  return convert(s.PackedTop(), s.PackedStep(), d.Planes(), d.Steps(), width, height);
+};
+
 // The rule written out: bytes 0 and 2 of each group of every row to luma,
 // bytes 1 and 3 of the upper row of each pair to the chroma planes.
 void ExpectRule(const PackedSide& source, const PlanarSide& converted, const Yuy2PlanesLayout& l) {
@@ -106,16 +114,7 @@ TEST(YUY2ToYCbCr420, Statuses) {
 }
 
 TEST(YUY2ToYCbCr420, EveryCellMatchesScalarOnRandomPictures) {
-  std::mt19937 random(TestSeed() + 41);
-  const int32_t heights[] = {2, 3, 4, 5, 8, 9};
-  for (int32_t width : TestWidths()) {
-    for (int32_t height : heights) {
-      for (int aligned = 0; aligned < 2; ++aligned) {
-        ExpectEveryCell(RandomLayout(random, width, height, aligned == 1),
-                        static_cast<uint32_t>(random()));
-      }
-    }
-  }
+  ForRandomPictures(TestSeed() + 41, {2, 3, 4, 5, 8, 9}, ExpectEveryCell);
 }
 
 // Bytes 1 and 3 of the lower rows are never used: changing them changes nothing.
@@ -145,56 +144,15 @@ TEST(YUY2ToYCbCr420, LowerRowsChromaUnused) {
 }
 
 TEST(YUY2ToYCbCr420, LargePictures) {
-  const Yuy2PlanesLayout layouts[] = {
-      {1920, 1080, 3840, {1920, 960, 960}, 0, {0, 0, 0}},
-      {1920, 1080, -3840, {-1920, -960, -960}, 0, {0, 0, 0}},
-      {1918, 1079, 3845, {1919, 961, 967}, 9, {3, 5, 7}},
-      {3840, 8, 7696, {3856, 1921, 1925}, 0, {0, 1, 2}},
-  };
-  for (const Yuy2PlanesLayout& layout : layouts) ExpectEveryCell(layout, TestSeed());
+  for (const Yuy2PlanesLayout& layout : LargeLayouts()) ExpectEveryCell(layout, TestSeed());
 }
 
 TEST(YUY2ToYCbCr420, NothingOutsideTheRowsIsTouched) {
-  ExpectFencedCellsMatchScalar(
-      ChromaRows::kHalf, [](int32_t level, const FencedSides& s, const FencedSides& d,
-                            int32_t width, int32_t height) {
-        const PackedToPlanarConversion convert =
-            level < 0 ? ConvertYUY2ToYCbCr420Scalar : kRow[level];
-        return convert(s.PackedTop(), s.PackedStep(), d.Planes(), d.Steps(), width, height);
-      });
+  ExpectFencedCellsMatchScalar(ChromaRows::kHalf, kConvert);
 }
 
-// Rows 1 GiB apart: the second row pair starts past any signed 32-bit offset.
 TEST(YUY2ToYCbCr420, LargeStepsPastTwoGiB) {
-  const int32_t width = 50;
-  const int32_t height = 4;
-  const SparseRows source(2 * width, height, kGiBStep, 1);
-  ASSERT_TRUE(source.ok());
-  const auto run = [&](PackedToPlanarConversion convert, const SparseRows* const out[3]) {
-    uint8_t* planes[3] = {out[0]->Top(), out[1]->Top(), out[2]->Top()};
-    const int32_t steps[3] = {kGiBStep, kGiBStep, kGiBStep};
-    return convert(source.Top(), kGiBStep, planes, steps, width, height);
-  };
-  const SparseRows luma(width, height, kGiBStep, 2);
-  const SparseRows byte1(width / 2, height / 2, kGiBStep, 3);
-  const SparseRows byte3(width / 2, height / 2, kGiBStep, 4);
-  const SparseRows* const reference[3] = {&luma, &byte1, &byte3};
-  ASSERT_EQ(run(ConvertYUY2ToYCbCr420Scalar, reference), StatusOk);
-  EXPECT_EQ(luma.RowBytes(3)[1], source.RowBytes(3)[2]);
-  EXPECT_EQ(byte3.RowBytes(1)[0], source.RowBytes(2)[3]);
-  for (int32_t level = 0; level <= HighestRunnableLevel(); ++level) {
-    SCOPED_TRACE("level " + std::to_string(level));
-    const SparseRows out_luma(width, height, kGiBStep, 2);
-    const SparseRows out_byte1(width / 2, height / 2, kGiBStep, 3);
-    const SparseRows out_byte3(width / 2, height / 2, kGiBStep, 4);
-    const SparseRows* const out[3] = {&out_luma, &out_byte1, &out_byte3};
-    EXPECT_EQ(run(kRow[level], out), StatusOk);
-    for (int p = 0; p < 3; ++p) {
-      for (int32_t r = 0; r < (p == 0 ? height : height / 2); ++r) {
-        EXPECT_EQ(out[p]->RowBytes(r), reference[p]->RowBytes(r)) << "plane " << p << " row " << r;
-      }
-    }
-  }
+  ExpectCellsMatchScalarPastTwoGiB(ChromaRows::kHalf, kConvert);
 }
 
 }  // namespace

@@ -147,8 +147,22 @@ inline Yuy2PlanesLayout RandomLayout(std::mt19937& random, int32_t width, int32_
 // The widths every row is tried at: each block size alone and with every
 // tail, odd widths, and a few wide ones.
 inline std::vector<int32_t> TestWidths() {
-  return {2,  3,  4,  6,  8,  14, 15, 16, 17, 18, 22,  24,  30,  31,  32,  33,  34,
-          46, 47, 48, 50, 56, 62, 63, 64, 66, 94, 96, 98, 126, 128, 130, 255, 258, 722};
+  return {2,  3,  4,  6,  8,  14, 15, 16, 17, 18, 22, 24,  30,  31,  32,  33,  34, 46,
+          47, 48, 50, 56, 62, 63, 64, 66, 94, 96, 98, 126, 128, 130, 255, 258, 722};
+}
+
+// Every test width at each of `heights`, once in a random layout and once in
+// an aligned one, each picture with a seed of its own.
+inline void ForRandomPictures(uint32_t seed, const std::vector<int32_t>& heights,
+                              const std::function<void(const Yuy2PlanesLayout&, uint32_t)>& check) {
+  std::mt19937 random(seed);
+  for (int32_t width : TestWidths()) {
+    for (int32_t height : heights) {
+      for (int aligned = 0; aligned < 2; ++aligned) {
+        check(RandomLayout(random, width, height, aligned == 1), static_cast<uint32_t>(random()));
+      }
+    }
+  }
 }
 
 // The cells of one table row that this processor runs, each as a call on one
@@ -222,9 +236,9 @@ inline void ExpectSplitExample(const SplitExample& e, PackedToPlanarConversion s
       out[p].assign(e.expected[p].size(), 0xEE);
       planes[p] = out[p].data();
     }
-    EXPECT_EQ(convert(source, e.bottom_up ? -source_step : source_step, planes, steps, e.width,
-                      e.height),
-              StatusOk);
+    EXPECT_EQ(
+        convert(source, e.bottom_up ? -source_step : source_step, planes, steps, e.width, e.height),
+        StatusOk);
     for (int p = 0; p < 3; ++p) EXPECT_EQ(out[p], e.expected[p]) << "plane " << p;
   };
   run(scalar);
@@ -288,14 +302,13 @@ class FencedSides {
     const int32_t chroma_rows = TouchedChromaRows(l, chroma);
     buffers_.reserve(4);
     rows_[0] = luma_rows;
-    buffers_.emplace_back(new FencedPlane(2 * (width & ~1), height, luma_rows, fence_after,
-                                          bottom_up, seed));
+    buffers_.emplace_back(
+        new FencedPlane(2 * (width & ~1), height, luma_rows, fence_after, bottom_up, seed));
     for (int p = 0; p < 3; ++p) {
       rows_[p + 1] = p == 0 ? luma_rows : chroma_rows;
-      buffers_.emplace_back(new FencedPlane(p == 0 ? width & ~1 : width / 2,
-                                            p == 0 ? height : ChromaRowCount(l, chroma),
-                                            rows_[p + 1], fence_after, bottom_up,
-                                            seed + 1 + static_cast<uint32_t>(p)));
+      buffers_.emplace_back(new FencedPlane(
+          p == 0 ? width & ~1 : width / 2, p == 0 ? height : ChromaRowCount(l, chroma),
+          rows_[p + 1], fence_after, bottom_up, seed + 1 + static_cast<uint32_t>(p)));
       planes_[p] = buffers_.back()->Top();
       steps_[p] = buffers_.back()->Step();
     }
@@ -312,8 +325,8 @@ class FencedSides {
     for (size_t b = 0; b < 4; ++b) {
       for (int32_t r = 0; r < rows_[b]; ++r) {
         if (buffers_[b]->RowBytes(r) != other.buffers_[b]->RowBytes(r)) {
-          return testing::AssertionFailure() << "buffer " << b << " (0 packed, 1 to 3 the planes) row "
-                                             << r;
+          return testing::AssertionFailure()
+                 << "buffer " << b << " (0 packed, 1 to 3 the planes) row " << r;
         }
       }
     }
@@ -328,15 +341,16 @@ class FencedSides {
 };
 
 // A conversion from one side of `source` into the other side of
-// `destination`; level -1 is the scalar rule.
-using FencedCall =
-    std::function<ConvertStatus(int32_t level, const FencedSides& source,
-                                const FencedSides& destination, int32_t width, int32_t height)>;
+// `destination`, both FencedSides or both SparseSides; level -1 is the
+// scalar rule.
+template <class Sides>
+using SidesCall = std::function<ConvertStatus(
+    int32_t level, const Sides& source, const Sides& destination, int32_t width, int32_t height)>;
 
 // Fenced pictures of many widths and heights, rows against the fence before
 // them or after them, top-down and bottom-up: every runnable cell gives the
 // scalar rule's bytes and touches nothing else.
-inline void ExpectFencedCellsMatchScalar(ChromaRows chroma, const FencedCall& convert) {
+inline void ExpectFencedCellsMatchScalar(ChromaRows chroma, const SidesCall<FencedSides>& convert) {
   const int32_t widths[] = {2, 3, 14, 15, 16, 17, 24, 30, 31, 32, 34, 48, 50, 64, 66, 98, 2048};
   const int32_t heights[] = {2, 3, 6, 7};
   uint32_t seed = TestSeed();
@@ -369,14 +383,14 @@ inline void ExpectFencedCellsMatchScalar(ChromaRows chroma, const FencedCall& co
 class SparseRows {
  public:
   SparseRows(int32_t row_bytes, int32_t rows, int32_t step, uint32_t seed)
-      : row_bytes_(row_bytes), step_(step) {
+      : row_bytes_(row_bytes), rows_(rows), step_(step) {
     const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
     size_ = (static_cast<size_t>(rows - 1) * static_cast<size_t>(step) +
              static_cast<size_t>(row_bytes) + page - 1) /
                 page * page +
             page;
-    void* mapping = mmap(nullptr, size_, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE,
-                         -1, 0);
+    void* mapping =
+        mmap(nullptr, size_, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
     if (mapping == MAP_FAILED) {
       ADD_FAILURE() << "mmap of " << size_ << " bytes failed";
       return;
@@ -386,7 +400,8 @@ class SparseRows {
     for (int32_t r = 0; r < rows; ++r) {
       uint8_t* row = Row(r);
       uint8_t* first_page = mapping_ + (static_cast<size_t>(row - mapping_) / page) * page;
-      const size_t length = static_cast<size_t>(row + row_bytes - first_page + page - 1) / page * page;
+      const size_t length =
+          static_cast<size_t>(row + row_bytes - first_page + page - 1) / page * page;
       if (mprotect(first_page, length, PROT_READ | PROT_WRITE) != 0) {
         ADD_FAILURE() << "mprotect failed";
         continue;
@@ -403,7 +418,10 @@ class SparseRows {
   bool ok() const { return mapping_ != nullptr; }
   uint8_t* Top() const { return mapping_; }
   int32_t Step() const { return step_; }
-  uint8_t* Row(int32_t r) const { return mapping_ + static_cast<size_t>(r) * static_cast<size_t>(step_); }
+  uint8_t* Row(int32_t r) const {
+    return mapping_ + static_cast<size_t>(r) * static_cast<size_t>(step_);
+  }
+  int32_t Rows() const { return rows_; }
   std::vector<uint8_t> RowBytes(int32_t r) const {
     return std::vector<uint8_t>(Row(r), Row(r) + row_bytes_);
   }
@@ -412,10 +430,89 @@ class SparseRows {
   uint8_t* mapping_ = nullptr;
   size_t size_ = 0;
   int32_t row_bytes_;
+  int32_t rows_;
   int32_t step_;
 };
 
 // 2^30: the third row starts 2 GiB past the first, beyond a signed 32-bit offset.
 constexpr int32_t kGiBStep = 1 << 30;
+
+// Both sides of a picture with every buffer's rows 1 GiB apart, each holding
+// exactly the bytes a conversion touches.
+class SparseSides {
+ public:
+  SparseSides(int32_t width, int32_t height, ChromaRows chroma, uint32_t seed) {
+    const Yuy2PlanesLayout l{width, height, 0, {}, 0, {}};
+    const int32_t luma_rows = TouchedLumaRows(l, chroma);
+    buffers_.reserve(4);
+    buffers_.emplace_back(new SparseRows(2 * (width & ~1), luma_rows, kGiBStep, seed));
+    for (int p = 0; p < 3; ++p) {
+      buffers_.emplace_back(new SparseRows(p == 0 ? width & ~1 : width / 2,
+                                           p == 0 ? luma_rows : TouchedChromaRows(l, chroma),
+                                           kGiBStep, seed + 1 + static_cast<uint32_t>(p)));
+      planes_[p] = buffers_.back()->Top();
+      steps_[p] = kGiBStep;
+    }
+  }
+  bool ok() const {
+    for (const auto& buffer : buffers_) {
+      if (!buffer->ok()) return false;
+    }
+    return true;
+  }
+  uint8_t* PackedTop() const { return buffers_[0]->Top(); }
+  int32_t PackedStep() const { return kGiBStep; }
+  uint8_t* const* Planes() const { return planes_; }
+  const uint8_t* const* Sources() const { return planes_; }
+  const int32_t* Steps() const { return steps_; }
+
+  testing::AssertionResult SameAs(const SparseSides& other) const {
+    for (size_t b = 0; b < 4; ++b) {
+      for (int32_t r = 0; r < buffers_[b]->Rows(); ++r) {
+        if (buffers_[b]->RowBytes(r) != other.buffers_[b]->RowBytes(r)) {
+          return testing::AssertionFailure()
+                 << "buffer " << b << " (0 packed, 1 to 3 the planes) row " << r;
+        }
+      }
+    }
+    return testing::AssertionSuccess();
+  }
+
+ private:
+  std::vector<std::unique_ptr<SparseRows>> buffers_;
+  uint8_t* planes_[3];
+  int32_t steps_[3];
+};
+
+// Two row pairs (4:2:0) or three rows (4:2:2), 1 GiB apart: the last rows
+// start past any signed 32-bit offset. Width 64 keeps the aligned paths.
+inline void ExpectCellsMatchScalarPastTwoGiB(ChromaRows chroma,
+                                             const SidesCall<SparseSides>& convert) {
+  const int32_t height = chroma == ChromaRows::kEvery ? 3 : 4;
+  for (int32_t width : {50, 64}) {
+    SCOPED_TRACE(testing::Message() << "width " << width);
+    const SparseSides source(width, height, chroma, 1);
+    const SparseSides reference(width, height, chroma, 11);
+    ASSERT_TRUE(source.ok() && reference.ok());
+    ASSERT_EQ(convert(-1, source, reference, width, height), StatusOk);
+    EXPECT_FALSE(reference.SameAs(SparseSides(width, height, chroma, 11))) << "nothing written";
+    for (int32_t level = 0; level <= HighestRunnableLevel(); ++level) {
+      SCOPED_TRACE("level " + std::to_string(level));
+      const SparseSides out(width, height, chroma, 11);
+      EXPECT_EQ(convert(level, source, out, width, height), StatusOk);
+      EXPECT_TRUE(out.SameAs(reference));
+    }
+  }
+}
+
+// Full pictures, top-down and bottom-up, and wide rows at odd addresses.
+inline std::vector<Yuy2PlanesLayout> LargeLayouts() {
+  return {
+      {1920, 1080, 3840, {1920, 960, 960}, 0, {0, 0, 0}},
+      {1920, 1080, -3840, {-1920, -960, -960}, 0, {0, 0, 0}},
+      {1918, 1079, 3845, {1919, 961, 967}, 9, {3, 5, 7}},
+      {3840, 8, 7696, {3856, 1921, 1925}, 0, {0, 1, 2}},
+  };
+}
 
 #endif
