@@ -37,7 +37,8 @@ ConvertStatus ConvertYCbCr422ToYUY2Variant4(const uint8_t* const planes[3], cons
                                             int32_t width, int32_t height);
 
 // The kernel, for a checked call with the width already even: 16-pixel
-// blocks, one 8-pixel block, then single pairs, each row on its own path.
+// blocks (two at a time on the aligned path), one 8-pixel block, then single
+// pairs, each row on its own path.
 void YCbCr422ToYUY2_SSE2(const uint8_t* const planes[3], const int32_t steps[3],
                          uint8_t* destination, int32_t destination_step, int32_t width,
                          int32_t height);
