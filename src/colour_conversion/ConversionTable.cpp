@@ -3,6 +3,10 @@
 #include "colour_conversion/YCbCr420ToBGR24.h"
 #include "colour_conversion/YCbCr420ToYUY2.h"
 #include "colour_conversion/YCbCr420ToYUY2Scalar.h"
+#include "colour_conversion/YUY2ToBGR24.h"
+#include "colour_conversion/YUY2ToBGR24Scalar.h"
+#include "colour_conversion/YUY2ToBGRA32.h"
+#include "colour_conversion/YUY2ToBGRA32Scalar.h"
 
 namespace {
 
@@ -13,13 +17,6 @@ ConvertStatus NotBuiltPlanarToPacked(const uint8_t* const*, const int32_t*, uint
 }
 ConvertStatus NotBuiltPackedToPlanar(const uint8_t*, int32_t, uint8_t* const*, const int32_t*,
                                      int32_t, int32_t) {
-  return StatusNullPointer;
-}
-ConvertStatus NotBuiltPackedToPacked(const uint8_t*, int32_t, uint8_t*, int32_t, int32_t, int32_t) {
-  return StatusNullPointer;
-}
-ConvertStatus NotBuiltPackedToPackedAlpha(const uint8_t*, int32_t, uint8_t*, int32_t, int32_t,
-                                          int32_t, uint8_t) {
   return StatusNullPointer;
 }
 
@@ -42,8 +39,16 @@ constexpr ConversionTable ColorConversionTable = {
      ConvertYCbCr420ToBGR24Variant2, ConvertYCbCr420ToBGR24Variant3,
      ConvertYCbCr420ToBGR24Variant4},
     PX_EVERY_LEVEL(NotBuiltPackedToPlanar),
-    PX_EVERY_LEVEL(NotBuiltPackedToPackedAlpha),
-    PX_EVERY_LEVEL(NotBuiltPackedToPacked),
+#if PARVENIX_HAVE_X86_KERNELS
+    // As in row A, level 0 runs the scalar rule.
+    {ConvertYUY2ToBGRA32Scalar, ConvertYUY2ToBGRA32Variant1, ConvertYUY2ToBGRA32Variant2,
+     ConvertYUY2ToBGRA32Variant2, ConvertYUY2ToBGRA32Variant3, ConvertYUY2ToBGRA32Variant4},
+    {ConvertYUY2ToBGR24Scalar, ConvertYUY2ToBGR24Variant1, ConvertYUY2ToBGR24Variant2,
+     ConvertYUY2ToBGR24Variant2, ConvertYUY2ToBGR24Variant3, ConvertYUY2ToBGR24Variant4},
+#else
+    PX_EVERY_LEVEL(ConvertYUY2ToBGRA32Scalar),
+    PX_EVERY_LEVEL(ConvertYUY2ToBGR24Scalar),
+#endif
 };
 
 #undef PX_EVERY_LEVEL
