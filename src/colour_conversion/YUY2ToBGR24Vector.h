@@ -115,10 +115,18 @@ inline Bgr24Groups ConvertEight(__m128i yuy2) {
   const __m128i chroma = ChromaInputs(yuy2);
   // mulhigh(U, 16523) and mulhigh(V, 13074) of each pair, side by side.
   const __m128i br = _mm_mulhi_epi16(chroma, CbCrPair(16523, 13074));
-  // mulhigh(U, -3211) + mulhigh(V, -6660) of each pair, in both its words:
-  // the negative coefficients go into the products, as the form has them.
-  const __m128i g = SumWithinPairs(_mm_mulhi_epi16(chroma, CbCrPair(-3211, -6660)));
-  // The terms of pairs 0-1 and 2-3 as B, G, R, G of each pair.
+  // mulhigh(U, -3211) + mulhigh(V, -6660) of each pair: the negative
+  // coefficients go into the products, as the form has them.
+  const __m128i g_parts = _mm_mulhi_epi16(chroma, CbCrPair(-3211, -6660));
+#if defined(__SSSE3__)
+  // The sum in the pair's low word; the byte shuffles never read the high one.
+  const __m128i g = _mm_madd_epi16(g_parts, _mm_set1_epi16(1));
+#else
+  // The sum in both words, for the word shuffles.
+  const __m128i g = SumWithinPairs(g_parts);
+#endif
+  // The terms of pairs 0-1 and 2-3 as B, G, R, G of each pair (B, G, R and
+  // an unused word with pshufb).
   const __m128i terms01 = _mm_unpacklo_epi16(br, g);
   const __m128i terms23 = _mm_unpackhi_epi16(br, g);
   const __m128i terms12 =

@@ -22,6 +22,10 @@ struct Bgra32Words {
   __m128i br_low, br_high, g;
 };
 
+// v >> 3, taken as the high half of the product with 2^13: the same floor,
+// on the multiplier ports that the shuffles leave free.
+inline __m128i ShiftDown3(__m128i v) { return _mm_mulhi_epi16(v, _mm_set1_epi16(1 << 13)); }
+
 // Sixteen source bytes: pixels 0-7, pairs 0-3.
 inline Bgra32Words ConvertEight(__m128i yuy2) {
   // Y' = mulhigh((Y - 16) * 128, 4767).
@@ -32,12 +36,12 @@ inline Bgra32Words ConvertEight(__m128i yuy2) {
   // mulhigh(U, 1605) + mulhigh(V, 3330) of each pair, in both its words.
   const __m128i g_terms = SumWithinPairs(_mm_mulhi_epi16(chroma, CbCrPair(1605, 3330)));
   Bgra32Words w;
-  w.g = _mm_srai_epi16(_mm_subs_epi16(luma, g_terms), 3);
+  w.g = ShiftDown3(_mm_subs_epi16(luma, g_terms));
   // Each pixel's Y' twice beside its pair's two terms gives B, R in pixel order.
-  w.br_low = _mm_srai_epi16(
-      _mm_adds_epi16(_mm_unpacklo_epi16(luma, luma), _mm_unpacklo_epi32(br_terms, br_terms)), 3);
-  w.br_high = _mm_srai_epi16(
-      _mm_adds_epi16(_mm_unpackhi_epi16(luma, luma), _mm_unpackhi_epi32(br_terms, br_terms)), 3);
+  w.br_low = ShiftDown3(
+      _mm_adds_epi16(_mm_unpacklo_epi16(luma, luma), _mm_unpacklo_epi32(br_terms, br_terms)));
+  w.br_high = ShiftDown3(
+      _mm_adds_epi16(_mm_unpackhi_epi16(luma, luma), _mm_unpackhi_epi32(br_terms, br_terms)));
   return w;
 }
 
