@@ -25,6 +25,7 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include "ConversionBench.h"
 #include "clip.h"
 #include "colour_conversion/ColorConvert.h"
 #include "colour_conversion/CpuFeatures.h"
@@ -32,56 +33,10 @@ extern "C" {
 
 namespace {
 
-struct Size {
-  int width;
-  int height;
-};
-constexpr Size kSizes[] = {{640, 480}, {1280, 720}, {1920, 1080}, {3840, 2160}};
-
-double Now() {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
-
-// A 64-byte aligned block.
-class Block {
- public:
-  explicit Block(size_t bytes) : storage_(bytes + 128) {
-    const uintptr_t raw = reinterpret_cast<uintptr_t>(storage_.data());
-    data_ = storage_.data() + ((64 - raw % 64) % 64);
-  }
-  uint8_t* data() { return data_; }
-
- private:
-  std::vector<uint8_t> storage_;
-  uint8_t* data_;
-};
-
-int HighestLevel() {
-  FeatureMaskCache cache;
-  return ChooseColorConvertSetup(HostCpu(), cache).level;
-}
-
-// The libyuv paths: its plain C, its 128-bit SSE2 path, and all it has.
-constexpr int kLibyuvWide = libyuv::kCpuHasAVX | libyuv::kCpuHasAVX2 | libyuv::kCpuHasAVX512BW |
-                            libyuv::kCpuHasAVX512VL | libyuv::kCpuHasAVX512VNNI |
-                            libyuv::kCpuHasAVX512VBMI | libyuv::kCpuHasAVX512VBMI2 |
-                            libyuv::kCpuHasAVX512VBITALG | libyuv::kCpuHasAVX512VPOPCNTDQ;
-
 // Seconds per path and size, for the table at the end.
 std::map<std::string, std::map<std::string, double>>& Results() {
   static std::map<std::string, std::map<std::string, double>> results;
   return results;
-}
-
-// The fastest tenth of the samples: on a shared machine the slower ones
-// measure the neighbours' load rather than the code.
-double LowDecile(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v.empty() ? 0 : v[v.size() / 10];
-}
-
-std::string SizeName(const Size& s) {
-  return std::to_string(s.width) + "x" + std::to_string(s.height);
 }
 
 void BM_YCbCr420ToYUY2(benchmark::State& state) {
@@ -111,11 +66,7 @@ void BM_YCbCr420ToYUY2(benchmark::State& state) {
 
   // Each path writes a destination of its own, so that none meets the lines
   // another path's streaming stores have just pushed out of the caches.
-  struct Run {
-    std::string name;
-    std::function<void(uint8_t*)> convert;
-  };
-  std::vector<Run> runs;
+  std::vector<BenchPath> runs;
   for (int level = 0; level <= highest; ++level) {
     runs.push_back({"L" + std::to_string(level), [&, level](uint8_t* out) {
                       CpuDispatchLevel = level;
@@ -147,24 +98,7 @@ void BM_YCbCr420ToYUY2(benchmark::State& state) {
   runs.push_back(
       {"memcpy floor", [&](uint8_t* out) { std::memcpy(out, copy_source.data(), moved); }});
 
-  std::vector<Block> destinations;
-  destinations.reserve(runs.size());
-  for (size_t p = 0; p < runs.size(); ++p) destinations.emplace_back(luma_bytes * 2 + 64);
-  std::vector<std::vector<double>> seconds(runs.size());
-  size_t first = 0;
-  for (auto _ : state) {
-    // The order turns by one each iteration, so that no path always follows the same one.
-    first = (first + 1) % runs.size();
-    for (size_t i = 0; i < runs.size(); ++i) {
-      const size_t p = (first + i) % runs.size();
-      // An untimed run first: each path is timed in the cache state it leaves itself.
-      runs[p].convert(destinations[p].data());
-      const double start = Now();
-      runs[p].convert(destinations[p].data());
-      benchmark::ClobberMemory();
-      seconds[p].push_back(Now() - start);
-    }
-  }
+  const std::vector<std::vector<double>> seconds = TimeInTurns(state, runs, luma_bytes * 2 + 64);
   libyuv::MaskCpuFlags(-1);
   CpuDispatchLevel = saved_level;
   if (sws != nullptr) sws_freeContext(sws);

@@ -26,6 +26,7 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include "ConversionBench.h"
 #include "RatioTableMain.h"
 #include "clip.h"
 #include "colour_conversion/ConversionTable.h"
@@ -33,44 +34,6 @@ extern "C" {
 #include "colour_conversion/CpuLevel.h"
 
 namespace {
-
-struct Size {
-  int width;
-  int height;
-};
-constexpr Size kSizes[] = {{640, 480}, {1280, 720}, {1920, 1080}, {3840, 2160}};
-
-std::string SizeName(const Size& s) {
-  return std::to_string(s.width) + "x" + std::to_string(s.height);
-}
-
-double Now() {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
-
-// A 64-byte aligned block.
-class Block {
- public:
-  explicit Block(size_t bytes) : storage_(bytes + 64) {
-    const uintptr_t raw = reinterpret_cast<uintptr_t>(storage_.data());
-    data_ = storage_.data() + ((64 - raw % 64) % 64);
-  }
-  uint8_t* data() { return data_; }
-
- private:
-  std::vector<uint8_t> storage_;
-  uint8_t* data_;
-};
-
-int HighestLevel() {
-  FeatureMaskCache cache;
-  return ChooseColorConvertSetup(HostCpu(), cache).level;
-}
-
-constexpr int kLibyuvWide = libyuv::kCpuHasAVX | libyuv::kCpuHasAVX2 | libyuv::kCpuHasAVX512BW |
-                            libyuv::kCpuHasAVX512VL | libyuv::kCpuHasAVX512VNNI |
-                            libyuv::kCpuHasAVX512VBMI | libyuv::kCpuHasAVX512VBMI2 |
-                            libyuv::kCpuHasAVX512VBITALG | libyuv::kCpuHasAVX512VPOPCNTDQ;
 
 // The clip's frame as packed YUY2 rows.
 void ClipFrameYuy2(uint8_t* yuy2, int width, int height) {
@@ -84,13 +47,6 @@ void ClipFrameYuy2(uint8_t* yuy2, int width, int height) {
 
 enum class Row { kBgra32, kBgr24 };
 
-// The fastest tenth of the samples: on a shared machine the slower ones
-// measure the neighbours' load rather than the code.
-double LowDecile(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v.empty() ? 0 : v[v.size() / 10];
-}
-
 void BM_YUY2ToRGB(benchmark::State& state, Row row) {
   const Size size = kSizes[state.range(0)];
   const int w = size.width;
@@ -103,11 +59,7 @@ void BM_YUY2ToRGB(benchmark::State& state, Row row) {
   const uint8_t* src = source.data();
   const int32_t saved_level = CpuDispatchLevel;
 
-  struct Run {
-    std::string name;
-    std::function<void(uint8_t*)> convert;
-  };
-  std::vector<Run> runs;
+  std::vector<BenchPath> runs;
   for (int level = 0; level <= HighestLevel(); ++level) {
     if (row == Row::kBgra32) {
       const PackedToPackedAlphaConversion cell = ColorConversionTable.yuy2_to_bgra32[level];
@@ -150,24 +102,7 @@ void BM_YUY2ToRGB(benchmark::State& state, Row row) {
                     std::memset(out + in_bytes, 0x80, out_bytes - in_bytes);
                   }});
 
-  // Each path writes a destination of its own.
-  std::vector<Block> destinations;
-  destinations.reserve(runs.size());
-  for (size_t p = 0; p < runs.size(); ++p) destinations.emplace_back(out_bytes);
-  // An untimed run of each first: no path is timed on fresh pages.
-  for (size_t p = 0; p < runs.size(); ++p) runs[p].convert(destinations[p].data());
-  std::vector<std::vector<double>> seconds(runs.size());
-  size_t first = 0;
-  for (auto _ : state) {
-    first = (first + 1) % runs.size();
-    for (size_t i = 0; i < runs.size(); ++i) {
-      const size_t p = (first + i) % runs.size();
-      const double start = Now();
-      runs[p].convert(destinations[p].data());
-      benchmark::ClobberMemory();
-      seconds[p].push_back(Now() - start);
-    }
-  }
+  const std::vector<std::vector<double>> seconds = TimeInTurns(state, runs, out_bytes);
   libyuv::MaskCpuFlags(-1);
   CpuDispatchLevel = saved_level;
   if (sws != nullptr) sws_freeContext(sws);

@@ -1,7 +1,5 @@
 #include "colour_conversion/YUY2ToBGR24Scalar.h"
 
-#include <cstddef>
-
 #include "colour_conversion/YCbCr420ToBGR24Scalar.h"
 #include "colour_conversion/YUY2ToRGB.h"
 
@@ -22,19 +20,15 @@ ConvertStatus ConvertYUY2ToBGR24Scalar(const uint8_t* source, int32_t source_ste
                                        int32_t width, int32_t height) {
   const ConvertStatus status = CheckYUY2ToRGBArguments(source, destination, width, height);
   if (status != StatusOk) return status;
-  for (int32_t r = 0; r < height; ++r) {
-    const uint8_t* row = source + static_cast<ptrdiff_t>(r) * source_step;
-    uint8_t* out = destination + static_cast<ptrdiff_t>(r) * destination_step;
-    for (int32_t x = 0; x < width; ++x) {
-      const int32_t y = row[2 * x];
-      const int32_t cb = row[4 * (x / 2) + 1];
-      if (x == width - 1 && width % 2 != 0) {
-        // No Cr of its own: the pair before's, the byte just before its Y.
-        YCbCrToBGRScalarForm(y, cb, row[2 * x - 1], out + 3 * x);
-      } else {
-        YCbCrToBGR13(y, cb, row[4 * (x / 2) + 3], out + 3 * x);
-      }
-    }
-  }
+  ForEachYUY2Row(source, source_step, destination, destination_step, width, height,
+                 [](const uint8_t* row, uint8_t* out, int32_t w) {
+                   for (int32_t x = 0; x < w; ++x) {
+                     const YCbCrSamples p = YUY2PixelSamples(row, x, w);
+                     if (x == w - 1 && w % 2 != 0)
+                       YCbCrToBGRScalarForm(p.y, p.cb, p.cr, out + 3 * x);
+                     else
+                       YCbCrToBGR13(p.y, p.cb, p.cr, out + 3 * x);
+                   }
+                 });
   return StatusOk;
 }

@@ -1,7 +1,5 @@
 #include "colour_conversion/YUY2ToBGRA32Scalar.h"
 
-#include <cstddef>
-
 #include "colour_conversion/YUY2ToRGB.h"
 
 namespace {
@@ -48,21 +46,17 @@ ConvertStatus ConvertYUY2ToBGRA32Scalar(const uint8_t* source, int32_t source_st
                                         int32_t width, int32_t height, uint8_t alpha) {
   const ConvertStatus status = CheckYUY2ToRGBArguments(source, destination, width, height);
   if (status != StatusOk) return status;
-  const int32_t vector_pixels = width - width % 8;
-  for (int32_t r = 0; r < height; ++r) {
-    const uint8_t* row = source + static_cast<ptrdiff_t>(r) * source_step;
-    uint8_t* out = destination + static_cast<ptrdiff_t>(r) * destination_step;
-    for (int32_t x = 0; x < width; ++x) {
-      const int32_t y = row[2 * x];
-      const int32_t cb = row[4 * (x / 2) + 1];
-      // The odd last pixel has no Cr of its own: it takes its pair
-      // predecessor's, the byte just before its Y.
-      const int32_t cr = (x == width - 1 && width % 2 != 0) ? row[2 * x - 1] : row[4 * (x / 2) + 3];
-      if (x < vector_pixels)
-        YCbCrToBGRA32VectorForm(y, cb, cr, alpha, out + 4 * x);
-      else
-        ScalarPixel(y, cb, cr, alpha, out + 4 * x);
-    }
-  }
+  ForEachYUY2Row(
+      source, source_step, destination, destination_step, width, height,
+      [](const uint8_t* row, uint8_t* out, int32_t w, uint8_t a) {
+        for (int32_t x = 0; x < w; ++x) {
+          const YCbCrSamples p = YUY2PixelSamples(row, x, w);
+          if (x < w - w % 8)
+            YCbCrToBGRA32VectorForm(p.y, p.cb, p.cr, a, out + 4 * x);
+          else
+            ScalarPixel(p.y, p.cb, p.cr, a, out + 4 * x);
+        }
+      },
+      alpha);
   return StatusOk;
 }

@@ -20,6 +20,17 @@ ConvertStatus CheckYUY2ToRGBArguments(const uint8_t* source, const uint8_t* dest
 // clamped to 0..255. Writes B, G, R to bgr[0..2].
 void YCbCrToBGRScalarForm(int32_t y, int32_t cb, int32_t cr, uint8_t bgr[3]);
 
+// The samples of pixel x of a row of `width` pixels: its Y and its pair's
+// Cb and Cr. An odd last pixel has no Cr of its own and takes the pair
+// before's, the byte just before its Y, so nothing past the row is read.
+struct YCbCrSamples {
+  int32_t y, cb, cr;
+};
+inline YCbCrSamples YUY2PixelSamples(const uint8_t* row, int32_t x, int32_t width) {
+  const bool odd_last = x == width - 1 && width % 2 != 0;
+  return {row[2 * x], row[4 * (x / 2) + 1], odd_last ? row[2 * x - 1] : row[4 * (x / 2) + 3]};
+}
+
 // Calls row(source row, destination row, width, extra...) for every row, top
 // first. Row offsets are taken at pointer width: y times a step can pass the
 // 32-bit range on a large picture.
