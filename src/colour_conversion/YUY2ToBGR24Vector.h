@@ -146,6 +146,9 @@ inline Bgr24Groups ConvertEight(__m128i yuy2) {
 inline void ConvertBgr24Row(const uint8_t* source, uint8_t* destination, int32_t width) {
   int32_t x = 0;
   for (; x + 16 <= width; x += 16) {
+    // The destination lines ahead, asked for in time: a prefetch never
+    // faults, so one past the row's end costs nothing.
+    __builtin_prefetch(destination + 3 * x + 768, 1, 3);
     const Bgr24Groups a = ConvertEight(Load16(source + 2 * x));
     const Bgr24Groups b = ConvertEight(Load16(source + 2 * x + 16));
     uint8_t* d = destination + 3 * x;

@@ -61,6 +61,9 @@ inline void ConvertBgra32Row(const uint8_t* source, uint8_t* destination, int32_
   const __m128i alphas = _mm_set1_epi8(static_cast<char>(alpha));
   int32_t x = 0;
   for (; x + 16 <= width; x += 16) {
+    // The destination lines a kilobyte ahead, asked for in time: a prefetch
+    // never faults, so one past the row's end costs nothing.
+    __builtin_prefetch(destination + 4 * x + 1024, 1, 3);
     const Bgra32Words a = ConvertEight(Load16(source + 2 * x));
     const Bgra32Words b = ConvertEight(Load16(source + 2 * x + 16));
     const __m128i g = _mm_packus_epi16(a.g, b.g);
