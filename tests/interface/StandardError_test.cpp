@@ -38,17 +38,28 @@ TEST(StandardError, RoundTripsOfEveryCodecWriteNothing) {
   EXPECT_EQ(written, "");
 }
 
-TEST(StandardError, X264StillReportsWhatItRefuses) {
-  void* encoder = PX_CreateObject(PX_CODEC_H264_ENCODER, 0);
-  CaptureStderr();
-  // I420 needs even sizes: x264 refuses 97x64 with an error line.
-  const bool opened = PX_Encoder_InitEncoder(encoder, PX_CODEC_H264_ENCODER, 97, 64,
-                                             PX_PIXEL_I420, 80, 25, 2, 0, 1, 1, 25, 1, "");
-  const std::string written = GetCapturedStderr();
-  PX_Encoder_ExitEncoder(encoder, PX_CODEC_H264_ENCODER);
-  PX_DestroyObject(encoder, PX_CODEC_H264_ENCODER);
-  EXPECT_FALSE(opened);
-  EXPECT_NE(written.find("x264 [error]: "), std::string::npos) << written;
+TEST(StandardError, X264StillWritesItsWarningsAndErrors) {
+  struct Case {
+    int32_t width, flags;
+    bool opens;
+    const char* line;
+  };
+  const Case cases[] = {
+      {96, PX_FLAG_INTERLACED, true, "x264 [warning]: interlace + weightp is not implemented\n"},
+      {97, 0, false, "x264 [error]: "},  // I420 needs an even width
+  };
+  for (const Case& c : cases) {
+    void* encoder = PX_CreateObject(PX_CODEC_H264_ENCODER, 0);
+    CaptureStderr();
+    const bool opened = PX_Encoder_InitEncoder(encoder, PX_CODEC_H264_ENCODER, c.width, 64,
+                                               PX_PIXEL_I420, 80, 25, 2, c.flags, 1, 1, 25, 1, "");
+    PX_Encoder_ExitEncoder(encoder, PX_CODEC_H264_ENCODER);
+    const std::string written = GetCapturedStderr();
+    PX_DestroyObject(encoder, PX_CODEC_H264_ENCODER);
+    EXPECT_EQ(opened, c.opens) << c.width;
+    EXPECT_EQ(written.rfind(c.line, 0), 0u) << written;
+    EXPECT_EQ(written.find("[info]"), std::string::npos) << written;
+  }
 }
 
 TEST(StandardError, JpegDecoderWritesItsMessageForDataThatIsNoJpeg) {
