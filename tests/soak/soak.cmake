@@ -1,0 +1,15 @@
+# Resident memory over 10,000 codec cycles of each kind, in the optimised
+# build alone: under a sanitizer or without the vector kernels it would only
+# run longer and tell nothing new.
+if(CMAKE_BUILD_TYPE STREQUAL "Release" AND NOT PARVENIX_SANITIZE AND NOT PARVENIX_TSAN
+   AND NOT PARVENIX_SCALAR_ONLY)
+  add_executable(soak_ResidentMemory "${CMAKE_CURRENT_SOURCE_DIR}/soak/ResidentMemory_soak.cpp")
+  parvenix_warnings(soak_ResidentMemory)
+  target_link_libraries(soak_ResidentMemory PRIVATE parvenix_objects parvenix_test_support
+                                                    GTest::gtest_main)
+  gtest_discover_tests(soak_ResidentMemory
+    TEST_PREFIX "soak."
+    WORKING_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}"
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES LABELS soak TIMEOUT 600)
+endif()
