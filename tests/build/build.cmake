@@ -1,6 +1,6 @@
 # Configuring with the optional parts' needs hidden. The fuzz targets are
 # hidden by configuring with gcc, which has no libFuzzer.
-if(NOT PARVENIX_SANITIZE AND NOT PARVENIX_SCALAR_ONLY)
+if(PARVENIX_RELEASE_ONLY_RUNS)
   find_program(PARVENIX_GCC gcc)
   find_program(PARVENIX_GXX g++)
   if(PARVENIX_GCC AND PARVENIX_GXX)

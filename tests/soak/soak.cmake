@@ -1,8 +1,5 @@
-# Resident memory over 10,000 codec cycles of each kind, in the optimised
-# build alone: under a sanitizer or without the vector kernels it would only
-# run longer and tell nothing new.
-if(CMAKE_BUILD_TYPE STREQUAL "Release" AND NOT PARVENIX_SANITIZE AND NOT PARVENIX_TSAN
-   AND NOT PARVENIX_SCALAR_ONLY)
+# Resident memory over 10,000 codec cycles of each kind.
+if(PARVENIX_RELEASE_ONLY_RUNS)
   add_executable(soak_ResidentMemory "${CMAKE_CURRENT_SOURCE_DIR}/soak/ResidentMemory_soak.cpp")
   parvenix_warnings(soak_ResidentMemory)
   target_link_libraries(soak_ResidentMemory PRIVATE parvenix_objects parvenix_test_support
