@@ -10,7 +10,10 @@ if(PARVENIX_RELEASE_ONLY_RUNS)
     set(parvenix_memcheck_runs
       "codec_service_Mpeg4EncoderRoundTrip|Mpeg4RoundTrip.EveryFormatLevelAndQualityDecodesWithFfmpeg"
       "codec_service_Mpeg4DecoderRoundTrip|Mpeg4RoundTrip.*"
-      "H264Decoder_H264EncoderStream|H264EncoderStream.FfmpegDecodesTheRightPictures"
+      # One table case there lets x264 run worker threads, in which its own
+      # vector code reads bytes it never set, depending on the thread count;
+      # the rest codes on one thread, as these runs should.
+      "H264Decoder_H264EncoderStream|H264EncoderStream.*:-H264EncoderStream.FfmpegDecodesTheRightPictures"
       "H264Decoder_H264DecoderStreams|StreamsTest.*"
       "codec_service_JpegDecoder|JpegDecode.*"
       "interface_StandardError|StandardError.RoundTripsOfEveryCodecWriteNothing")
