@@ -40,9 +40,9 @@ run_build sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPARVENIX_WERROR=ON \
   -DPARVENIX_SANITIZE=ON -DPARVENIX_FUZZ=ON -DPARVENIX_BUILD_BENCH=OFF \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
 # ThreadSanitizer runs the tests that use threads: every test whose suite or
-# test name holds "Thread" or "Concurrent", and the semaphores' suites.
+# test name holds "Thread", "Concurrent" or "Racing", and the semaphores' suites.
 TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
-CTEST_SELECT='Thread|Concurrent|\.GSemaphore\.|\.SemaphoreLock\.' \
+CTEST_SELECT='Thread|Concurrent|Racing|\.GSemaphore\.|\.SemaphoreLock\.' \
 run_build tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPARVENIX_WERROR=ON -DPARVENIX_TSAN=ON \
   -DPARVENIX_BUILD_BENCH=OFF -DPARVENIX_BUILD_EXAMPLES=OFF \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
