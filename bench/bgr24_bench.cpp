@@ -23,15 +23,9 @@
 #include <string>
 #include <vector>
 
+#include "ConversionBench.h"
 #include "clip.h"
 #include "colour_conversion/ColorConvert.h"
-
-#if __has_include(<libyuv.h>)
-#include <libyuv.h>
-#define PX_BENCH_LIBYUV 1
-#else
-#define PX_BENCH_LIBYUV 0
-#endif
 
 #if __has_include(<libswscale/swscale.h>)
 extern "C" {
@@ -44,43 +38,34 @@ extern "C" {
 
 namespace {
 
-struct Size {
-  int width, height;
-};
-const Size kSizes[] = {{640, 480}, {1280, 720}, {1920, 1080}, {3840, 2160}};
-
-std::string SizeName(Size s) { return std::to_string(s.width) + "x" + std::to_string(s.height); }
-
-// 64-byte-aligned bytes.
-struct Block {
-  explicit Block(size_t size)
-      : data(static_cast<uint8_t*>(std::aligned_alloc(64, (size + 63) / 64 * 64))) {}
-  ~Block() { std::free(data); }
-  Block(const Block&) = delete;
-  Block& operator=(const Block&) = delete;
-  uint8_t* data;
-};
-
 // One picture of the test clip with its planes packed at their widths (all
 // multiples of 16 at these sizes), and a destination with a spare byte.
 struct Picture {
-  explicit Picture(Size s)
-      : size(s), source(px_clip_i420_bytes(s.width, s.height)), destination(DestinationBytes(s) + 64) {
-    px_clip_frame_i420(source.data, s.width, s.height, 7);
+  explicit Picture(BenchSize s)
+      : size(s),
+        source(px_clip_i420_bytes(s.width, s.height)),
+        destination(DestinationBytes(s) + 64) {
+    px_clip_frame_i420(source.data(), s.width, s.height, 7);
     const size_t luma = Pixels();
-    planes[0] = source.data;
-    planes[1] = source.data + luma;
-    planes[2] = source.data + luma + luma / 4;
+    planes[0] = source.data();
+    planes[1] = source.data() + luma;
+    planes[2] = source.data() + luma + luma / 4;
     steps[0] = s.width;
     steps[1] = steps[2] = s.width / 2;
-    std::memset(destination.data, 0, DestinationBytes(s) + 64);
+    std::memset(destination.data(), 0, DestinationBytes(s) + 64);
   }
-  static size_t DestinationBytes(Size s) { return static_cast<size_t>(3) * s.width * s.height; }
+  static size_t DestinationBytes(BenchSize s) {
+    return static_cast<size_t>(3) * s.width * s.height;
+  }
   size_t Pixels() const { return static_cast<size_t>(size.width) * size.height; }
   // What any conversion must move: 1.5 bytes a pixel in, 3 out.
   size_t TrafficBytes() const { return Pixels() * 3 / 2 + Pixels() * 3; }
 
-  Size size;
+  // Not copied: the planes point into its own source.
+  Picture(const Picture&) = delete;
+  Picture& operator=(const Picture&) = delete;
+
+  BenchSize size;
   Block source;
   Block destination;
   const uint8_t* planes[3];
@@ -100,13 +85,6 @@ bool ProcessorRunsLevel(int level) {
 #endif
 }
 
-#if PX_BENCH_LIBYUV
-constexpr int kAvx512Flags = libyuv::kCpuHasAVX512BW | libyuv::kCpuHasAVX512VL |
-                             libyuv::kCpuHasAVX512VNNI | libyuv::kCpuHasAVX512VBMI |
-                             libyuv::kCpuHasAVX512VBMI2 | libyuv::kCpuHasAVX512VBITALG |
-                             libyuv::kCpuHasAVX512VPOPCNTDQ;
-#endif
-
 // A contender: its name and how to make one conversion of a picture.
 struct Contender {
   std::string name;
@@ -118,7 +96,7 @@ std::vector<Contender> Contenders() {
   all.push_back({"floor", [](Picture& p) {
                    return std::function<void()>([&p] {
                      const size_t luma = p.Pixels();
-                     uint8_t* d = p.destination.data;
+                     uint8_t* d = p.destination.data();
                      std::memcpy(d, p.planes[0], luma);
                      std::memcpy(d + luma, p.planes[1], luma / 4);
                      std::memcpy(d + luma + luma / 4, p.planes[2], luma / 4);
@@ -135,31 +113,26 @@ std::vector<Contender> Contenders() {
                        return std::function<void()>([&p, level, offset] {
                          CpuDispatchLevel = level;
                          benchmark::DoNotOptimize(ConvertYCbCr420ToBGR24(
-                             p.planes, p.steps, p.destination.data + offset, 3 * p.size.width,
+                             p.planes, p.steps, p.destination.data() + offset, 3 * p.size.width,
                              p.size.width, p.size.height));
                        });
                      }});
     }
   }
-#if PX_BENCH_LIBYUV
-  const struct {
-    const char* name;
-    int flags;
-  } libyuv_paths[] = {{"libyuv_128bit", ~(libyuv::kCpuHasAVX2 | kAvx512Flags)},
-                      {"libyuv_avx2", ~kAvx512Flags}};
-  for (const auto& path : libyuv_paths) {
-    const int flags = path.flags;
-    all.push_back({path.name, [flags](Picture& p) {
-                     return std::function<void()>([&p, flags] {
-                       libyuv::MaskCpuFlags(flags);
+  const LibyuvPath libyuv_paths[] = {{"libyuv_128bit", ~(libyuv::kCpuHasAVX2 | kLibyuvAvx512)},
+                                     {"libyuv_avx2", ~kLibyuvAvx512}};
+  for (const LibyuvPath& path : libyuv_paths) {
+    const int mask = path.mask;
+    all.push_back({path.name, [mask](Picture& p) {
+                     return std::function<void()>([&p, mask] {
+                       libyuv::MaskCpuFlags(mask);
                        benchmark::DoNotOptimize(libyuv::I420ToRGB24(
                            p.planes[0], p.steps[0], p.planes[1], p.steps[1], p.planes[2],
-                           p.steps[2], p.destination.data, 3 * p.size.width, p.size.width,
+                           p.steps[2], p.destination.data(), 3 * p.size.width, p.size.width,
                            p.size.height));
                      });
                    }});
   }
-#endif
 #if PX_BENCH_SWSCALE
   all.push_back({"libswscale", [](Picture& p) {
                    std::shared_ptr<SwsContext> context(
@@ -170,7 +143,7 @@ std::vector<Contender> Contenders() {
                    return std::function<void()>([&p, context] {
                      if (!context) return;
                      const int source_steps[3] = {p.steps[0], p.steps[1], p.steps[2]};
-                     uint8_t* destinations[1] = {p.destination.data};
+                     uint8_t* destinations[1] = {p.destination.data()};
                      const int destination_steps[1] = {3 * p.size.width};
                      benchmark::DoNotOptimize(sws_scale(context.get(), p.planes, source_steps, 0,
                                                         p.size.height, destinations,
@@ -182,7 +155,7 @@ std::vector<Contender> Contenders() {
 }
 
 void Register(const std::vector<Contender>& contenders) {
-  for (Size s : kSizes) {
+  for (BenchSize s : kBenchSizes) {
     for (const Contender& c : contenders) {
       benchmark::RegisterBenchmark((c.name + "/" + SizeName(s)).c_str(),
                                    [s, &c](benchmark::State& state) {
@@ -207,7 +180,8 @@ void Register(const std::vector<Contender>& contenders) {
 
 // Median time of one conversion, in milliseconds, for each contender:
 // `rounds` rounds, each timing every contender once over about 4 ms.
-std::vector<double> Interleaved(const std::vector<Contender>& contenders, Size size, int rounds) {
+std::vector<double> Interleaved(const std::vector<Contender>& contenders, BenchSize size,
+                                int rounds) {
   using Clock = std::chrono::steady_clock;
   // Each its own picture, as in the runs above.
   std::vector<std::unique_ptr<Picture>> pictures;
@@ -250,7 +224,7 @@ void PrintRatios(const std::vector<Contender>& contenders, int rounds) {
   std::printf("Ratio = contender's time / Parvenix level-5 time with aligned buffers (above 1: "
               "Parvenix faster).\n");
   std::printf("Floor: the picture's 4.5 bytes a pixel read and written by memcpy and memset.\n");
-  for (Size s : kSizes) {
+  for (BenchSize s : kBenchSizes) {
     const std::vector<double> ms = Interleaved(contenders, s, rounds);
     const double traffic = static_cast<double>(s.width) * s.height * 4.5;
     std::printf("\n%s (%.1f MB moved)\n", SizeName(s).c_str(), traffic / 1e6);

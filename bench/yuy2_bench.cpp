@@ -13,7 +13,6 @@
 #include <libyuv.h>
 
 #include <cstdint>
-#include <cstring>
 #include <string>
 #include <vector>
 extern "C" {
@@ -21,16 +20,15 @@ extern "C" {
 }
 
 #include "ConversionBench.h"
+#include "RatioTableMain.h"
 #include "clip.h"
 #include "colour_conversion/ColorConvert.h"
 
 namespace {
 
-// Seconds per path and size, for the table at the end.
-PathSeconds& Results() {
-  static PathSeconds results;
-  return results;
-}
+constexpr PathTable kRowA = {
+    "Row A, planar 4:2:0 to YUY2 (libyuv I420ToYUY2, swscale yuv420p to yuyv422)", 3.5,
+    "libyuv best", Verdict::kWithinTenth};
 
 void BM_YCbCr420ToYUY2(benchmark::State& state) {
   const BenchSize size = kBenchSizes[state.range(0)];
@@ -42,9 +40,6 @@ void BM_YCbCr420ToYUY2(benchmark::State& state) {
   uint8_t* y = source.data();
   uint8_t* cb = y + luma_bytes;
   uint8_t* cr = cb + luma_bytes / 4;
-  // A memcpy of this many bytes reads and writes as much as the conversion.
-  const size_t moved = luma_bytes * 7 / 4;
-  Block copy_source(moved);
 
   // The decoder's plane order: Y, Cr, Cb, giving Y0 Cb Y1 Cr.
   const uint8_t* planes[3] = {y, cr, cb};
@@ -68,11 +63,9 @@ void BM_YCbCr420ToYUY2(benchmark::State& state) {
                     CpuDispatchLevel = highest;
                     ConvertYCbCr420ToYUY2(planes, steps, out + 8, 2 * w, w, h);
                   }});
-  const struct {
-    const char* name;
-    int mask;
-  } libyuv_paths[] = {{"libyuv C", 1}, {"libyuv SSE2", ~kLibyuvWide}, {"libyuv best", -1}};
-  for (const auto& path : libyuv_paths) {
+  const LibyuvPath libyuv_paths[] = {
+      {"libyuv C", 1}, {"libyuv SSE2", ~kLibyuvWide}, {"libyuv best", -1}};
+  for (const LibyuvPath& path : libyuv_paths) {
     const int mask = path.mask;
     runs.push_back({path.name, [&, mask](uint8_t* out) {
                       libyuv::MaskCpuFlags(mask);
@@ -86,19 +79,12 @@ void BM_YCbCr420ToYUY2(benchmark::State& state) {
                       sws_scale(sws, sws_planes, sws_steps, 0, h, outs, out_steps);
                     }});
   }
-  runs.push_back(
-      {"memcpy floor", [&](uint8_t* out) { std::memcpy(out, copy_source.data(), moved); }});
+  // It copies 1.75 bytes a pixel, reading and writing as much as the conversion.
+  runs.push_back(MemcpyFloor(luma_bytes * 7 / 2));
 
-  const std::vector<double> fastest = TimeInTurns(state, runs, luma_bytes * 2 + 64);
+  MeasureInTurns(state, kRowA, size, runs, luma_bytes * 2 + 64);
   CpuDispatchLevel = saved_level;
   if (sws != nullptr) sws_freeContext(sws);
-
-  for (size_t p = 0; p < runs.size(); ++p) {
-    state.counters[runs[p].name + " ms"] = fastest[p] * 1e3;
-    Results()[SizeName(size)][runs[p].name] = fastest[p];
-  }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
-                          static_cast<int64_t>(luma_bytes * 7 / 2));
 }
 
 BENCHMARK(BM_YCbCr420ToYUY2)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -107,10 +93,5 @@ BENCHMARK(BM_YCbCr420ToYUY2)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->U
 
 int main(int argc, char** argv) {
   InitColorConvert();
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  PrintPathTable("Planar 4:2:0 to YUY2", Results(), 3.5);
-  return 0;
+  return RunBenchmarksWithRatioTable<PathTableReporter>(argc, argv);
 }

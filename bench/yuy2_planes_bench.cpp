@@ -16,9 +16,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstring>
-#include <map>
-#include <random>
 #include <string>
 #include <vector>
 extern "C" {
@@ -32,17 +29,18 @@ extern "C" {
 
 namespace {
 
-struct LibyuvPath {
-  const char* name;
-  int mask;
-};
 constexpr LibyuvPath kLibyuvPaths[] = {{"libyuv SSE2", ~kLibyuvWide}, {"libyuv best", -1}};
 
-// Random bytes, so that no path meets a page of zeros.
-void FillRandom(uint8_t* data, size_t bytes) {
-  std::mt19937 random(static_cast<uint32_t>(bytes));
-  for (size_t i = 0; i < bytes; ++i) data[i] = static_cast<uint8_t>(random());
-}
+// Each row's table: 2 bytes a pixel of YUY2 and 2 (4:2:2) or 1.5 (4:2:0) of planes.
+constexpr PathTable kRowB = {
+    "Row B, planar 4:2:2 to YUY2 (libyuv I422ToYUY2, swscale yuv422p to yuyv422)", 4.0,
+    "libyuv best", Verdict::kWithinTenth};
+constexpr PathTable kRowC = {
+    "Row C, YUY2 to planar 4:2:2 (libyuv YUY2ToI422, swscale yuyv422 to yuv422p)", 4.0,
+    "libyuv best", Verdict::kWithinTenth};
+constexpr PathTable kRowE = {
+    "Row E, YUY2 to planar 4:2:0 (libyuv YUY2ToI420, swscale yuyv422 to yuv420p)", 3.5,
+    "libyuv best", Verdict::kWithinTenth};
 
 // A picture's three planes packed in one block: luma, then the two chroma
 // planes of half the width and `chroma_rows` rows.
@@ -59,40 +57,13 @@ struct Planes {
   int32_t steps[3];
 };
 
-// Each row's title, bytes read and written per pixel, and seconds per size and path.
-struct RowResults {
-  const char* title;
-  double bytes_per_pixel;
-  PathSeconds seconds;
-};
-std::map<std::string, RowResults>& Results() {
-  static std::map<std::string, RowResults> results;
-  return results;
-}
-
-// Times every path and the memcpy floor: a copy that reads and writes as many
-// bytes as the conversion.
-void MeasurePaths(benchmark::State& state, const char* row, const char* title,
-                  const BenchSize& size, std::vector<TimedPath> paths, size_t destination_bytes,
-                  double bytes_per_pixel) {
-  const size_t pixels = static_cast<size_t>(size.width) * size.height;
-  const size_t copied = static_cast<size_t>(pixels * bytes_per_pixel / 2);
-  Block copy_source(copied);
-  FillRandom(copy_source.data(), copied);
-  paths.push_back(
-      {"memcpy floor", [&](uint8_t* out) { std::memcpy(out, copy_source.data(), copied); }});
-  const std::vector<double> fastest =
-      TimeInTurns(state, paths, std::max(destination_bytes, copied));
-
-  RowResults& results = Results()[row];
-  results.title = title;
-  results.bytes_per_pixel = bytes_per_pixel;
-  for (size_t p = 0; p < paths.size(); ++p) {
-    state.counters[paths[p].name + " ms"] = fastest[p] * 1e3;
-    results.seconds[SizeName(size)][paths[p].name] = fastest[p];
-  }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
-                          static_cast<int64_t>(pixels * bytes_per_pixel));
+// Times every path and the memcpy floor.
+void MeasurePaths(benchmark::State& state, const PathTable& table, const BenchSize& size,
+                  std::vector<TimedPath> paths, size_t destination_bytes) {
+  const size_t moved =
+      static_cast<size_t>(static_cast<double>(size.width) * size.height * table.bytes_per_pixel);
+  paths.push_back(MemcpyFloor(moved));
+  MeasureInTurns(state, table, size, paths, std::max(destination_bytes, moved / 2));
 }
 
 SwsContext* UnscaledContext(const BenchSize& s, AVPixelFormat from, AVPixelFormat to) {
@@ -137,14 +108,12 @@ void BM_YCbCr422ToYUY2(benchmark::State& state) {
                        sws_scale(sws, planes, in_steps, 0, h, outs, out_steps);
                      }});
   }
-  MeasurePaths(state, "B",
-               "Row B, planar 4:2:2 to YUY2 (libyuv I422ToYUY2, swscale yuv422p to yuyv422)", size,
-               paths, 2 * pixels + 8, 4.0);
+  MeasurePaths(state, kRowB, size, paths, 2 * pixels + 8);
   sws_freeContext(sws);
 }
 
-// Rows C and E: YUY2 split into planes with `chroma_rows` chroma rows.
-void MeasureSplit(benchmark::State& state, const char* row, bool to_420) {
+// Rows C and E: YUY2 split into planes of 4:2:2 or 4:2:0.
+void MeasureSplit(benchmark::State& state, const PathTable& table, bool to_420) {
   const BenchSize size = kBenchSizes[state.range(0)];
   const int w = size.width;
   const int h = size.height;
@@ -184,35 +153,20 @@ void MeasureSplit(benchmark::State& state, const char* row, bool to_420) {
                        sws_scale(sws, ins, in_steps, 0, h, p.data, out_steps);
                      }});
   }
-  const double written = to_420 ? 1.5 : 2.0;
-  MeasurePaths(state, row,
-               to_420
-                   ? "Row E, YUY2 to planar 4:2:0 (libyuv YUY2ToI420, swscale yuyv422 to yuv420p)"
-                   : "Row C, YUY2 to planar 4:2:2 (libyuv YUY2ToI422, swscale yuyv422 to yuv422p)",
-               size, paths, pixels * 2, 2.0 + written);
+  MeasurePaths(state, table, size, paths, pixels * 2);
   sws_freeContext(sws);
 }
 
-void BM_YUY2ToYCbCr422(benchmark::State& state) { MeasureSplit(state, "C", false); }
-void BM_YUY2ToYCbCr420(benchmark::State& state) { MeasureSplit(state, "E", true); }
+void BM_YUY2ToYCbCr422(benchmark::State& state) { MeasureSplit(state, kRowC, false); }
+void BM_YUY2ToYCbCr420(benchmark::State& state) { MeasureSplit(state, kRowE, true); }
 
 BENCHMARK(BM_YCbCr422ToYUY2)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_YUY2ToYCbCr422)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_YUY2ToYCbCr420)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// After the runs, each row's table.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void PrintRatios() const {
-    for (const auto& row : Results()) {
-      PrintPathTable(row.second.title, row.second.seconds, row.second.bytes_per_pixel);
-    }
-  }
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
   InitColorConvert();
-  return RunBenchmarksWithRatioTable<RatioReporter>(argc, argv);
+  return RunBenchmarksWithRatioTable<PathTableReporter>(argc, argv);
 }

@@ -13,25 +13,18 @@
 #include <benchmark/benchmark.h>
 #include <libyuv.h>
 
-#include <algorithm>
-#include <chrono>
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
-#include <functional>
-#include <map>
 #include <string>
 #include <vector>
 extern "C" {
 #include <libswscale/swscale.h>
 }
 
-#include "RgbConversionBench.h"
+#include "ConversionBench.h"
 #include "RatioTableMain.h"
 #include "clip.h"
 #include "colour_conversion/ConversionTable.h"
-#include "colour_conversion/CpuFeatures.h"
-#include "colour_conversion/CpuLevel.h"
 
 namespace {
 
@@ -47,8 +40,14 @@ void ClipFrameYuy2(uint8_t* yuy2, int width, int height) {
 
 enum class Row { kBgra32, kBgr24 };
 
+// Each row's table: 2 bytes a pixel of YUY2 read and 4 or 3 written.
+constexpr PathTable kRowF = {"Row F, YUY2 to BGRA32 (libyuv YUY2ToARGB, swscale yuyv422 to bgra)",
+                             6.0, "libyuv 128-bit", Verdict::kTimesAsFast};
+constexpr PathTable kRowG = {"Row G, YUY2 to BGR24 (swscale yuyv422 to bgr24)", 5.0, "swscale",
+                             Verdict::kTimesAsFast};
+
 void BM_YUY2ToRGB(benchmark::State& state, Row row) {
-  const Size size = kSizes[state.range(0)];
+  const BenchSize size = kBenchSizes[state.range(0)];
   const int w = size.width;
   const int h = size.height;
   const int out_pixel = row == Row::kBgra32 ? 4 : 3;
@@ -59,7 +58,7 @@ void BM_YUY2ToRGB(benchmark::State& state, Row row) {
   const uint8_t* src = source.data();
   const int32_t saved_level = CpuDispatchLevel;
 
-  std::vector<BenchPath> runs;
+  std::vector<TimedPath> runs;
   for (int level = 0; level <= HighestLevel(); ++level) {
     if (row == Row::kBgra32) {
       const PackedToPackedAlphaConversion cell = ColorConversionTable.yuy2_to_bgra32[level];
@@ -72,11 +71,8 @@ void BM_YUY2ToRGB(benchmark::State& state, Row row) {
     }
   }
   if (row == Row::kBgra32) {
-    const struct {
-      const char* name;
-      int mask;
-    } libyuv_paths[] = {{"libyuv 128-bit", ~kLibyuvWide}, {"libyuv best", -1}};
-    for (const auto& path : libyuv_paths) {
+    const LibyuvPath libyuv_paths[] = {{"libyuv 128-bit", ~kLibyuvWide}, {"libyuv best", -1}};
+    for (const LibyuvPath& path : libyuv_paths) {
       const int mask = path.mask;
       runs.push_back({path.name, [=](uint8_t* out) {
                         libyuv::MaskCpuFlags(mask);
@@ -102,15 +98,9 @@ void BM_YUY2ToRGB(benchmark::State& state, Row row) {
                     std::memset(out + in_bytes, 0x80, out_bytes - in_bytes);
                   }});
 
-  const std::vector<std::vector<double>> seconds = TimeInTurns(state, runs, out_bytes);
-  libyuv::MaskCpuFlags(-1);
+  MeasureInTurns(state, row == Row::kBgra32 ? kRowF : kRowG, size, runs, out_bytes);
   CpuDispatchLevel = saved_level;
   if (sws != nullptr) sws_freeContext(sws);
-
-  for (size_t p = 0; p < runs.size(); ++p)
-    state.counters[runs[p].name + " ms"] = LowDecile(seconds[p]) * 1e3;
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
-                          static_cast<int64_t>(in_bytes + out_bytes));
 }
 
 BENCHMARK_CAPTURE(BM_YUY2ToRGB, BGRA32, Row::kBgra32)
@@ -122,57 +112,8 @@ BENCHMARK_CAPTURE(BM_YUY2ToRGB, BGR24, Row::kBgr24)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
-// Keeps each run's counters, by row and size, for the table.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs) {
-      if (run.error_occurred || run.run_type == Run::RT_Aggregate) continue;
-      const std::string& name = run.run_name.function_name;  // e.g. "BM_YUY2ToRGB/BGR24"
-      const std::string row = name.substr(name.rfind('/') + 1);
-      const int index = std::stoi(run.run_name.args);
-      for (const auto& counter : run.counters) {
-        const std::string& key = counter.first;
-        if (key.size() < 3 || key.compare(key.size() - 3, 3, " ms") != 0) continue;
-        const std::string path = key.substr(0, key.size() - 3);
-        times_[row][index][path] = counter.second.value;
-      }
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-
-  void PrintRatios() const {
-    const std::string top = "L" + std::to_string(HighestLevel());
-    for (const auto& row : times_) {
-      std::printf("\nYUY2 to %s, ms per picture (fastest tenth); ratio = path's time / %s's\n",
-                  row.first.c_str(), top.c_str());
-      for (const auto& by_size : row.second) {
-        const Size size = kSizes[by_size.first];
-        const std::map<std::string, double>& t = by_size.second;
-        const double moved =
-            static_cast<double>(size.width) * size.height * (row.first == "BGRA32" ? 6 : 5);
-        std::printf("%s (%.1f MB moved)\n", SizeName(size).c_str(), moved / 1e6);
-        const auto ours = t.find(top);
-        for (const auto& path : t) {
-          std::printf("  %-16s %8.3f ms  %6.2f GB/s", path.first.c_str(), path.second,
-                      moved / (path.second * 1e6));
-          if (ours != t.end() && ours->second > 0)
-            std::printf("  ratio %6.2f", path.second / ours->second);
-          std::printf("\n");
-        }
-        if (ours == t.end()) continue;
-        const auto target = t.find(row.first == "BGRA32" ? "libyuv 128-bit" : "swscale");
-        if (target != t.end())
-          std::printf("  %s is %.2f times as fast as %s\n", top.c_str(),
-                      target->second / ours->second, target->first.c_str());
-      }
-    }
-  }
-
- private:
-  std::map<std::string, std::map<int, std::map<std::string, double>>> times_;
-};
-
 }  // namespace
 
-int main(int argc, char** argv) { return RunBenchmarksWithRatioTable<RatioReporter>(argc, argv); }
+int main(int argc, char** argv) {
+  return RunBenchmarksWithRatioTable<PathTableReporter>(argc, argv);
+}
