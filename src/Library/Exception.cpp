@@ -1,14 +1,11 @@
 #include "Library/Exception.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 
 #include "Library/DateTime.h"
+#include "platform/AppendFile.h"
 
 namespace {
 
@@ -35,11 +32,6 @@ size_t ToDiskForm(const char* line, char* disk) {
 
 bool AppendLine(const char* path, const char* text, bool stamp, bool newline) {
   const DateTime now(true);
-  // O_APPEND places each write at the end as one step, so that lines that two
-  // threads or processes append at the same moment never overwrite each other.
-  const int file = open(path, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
-  if (file < 0) return false;
-
   char line[kLineBuffer];
   if (stamp) {
     char when[kStampBuffer];
@@ -59,13 +51,7 @@ bool AppendLine(const char* path, const char* text, bool stamp, bool newline) {
   // writer's line could come between.
   char disk[2 * kLineBuffer];
   const size_t length = ToDiskForm(line, disk);
-  ssize_t written;
-  do {
-    written = write(file, disk, length);
-  } while (written < 0 && errno == EINTR);
-  const bool wrote = written == static_cast<ssize_t>(length);
-  const bool closed = close(file) == 0;
-  return wrote && closed;
+  return AppendToFile(path, disk, length);
 }
 
 void program_bug(const char* file, int32_t line) {
