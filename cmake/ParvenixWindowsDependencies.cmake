@@ -30,3 +30,7 @@ find_package(Threads REQUIRED)
 # program's DLLs in its own folder.
 set(CMAKE_RUNTIME_OUTPUT_DIRECTORY "${PROJECT_BINARY_DIR}/bin")
 file(COPY ${PARVENIX_WINDOWS_CODEC_DLLS} DESTINATION "${PROJECT_BINARY_DIR}/bin")
+
+# The compiler's runtime (libgcc, libstdc++, winpthread) goes into every
+# module and program, so that none needs the compiler's DLLs beside it.
+add_link_options(-static-libgcc -static-libstdc++ -static)

@@ -1,13 +1,12 @@
 # Parvenix.dll: the exports of Parvenix.def alone, the compiler's runtime
-# (libgcc, libstdc++, winpthread) linked in, so that a host needs only this
-# module and the codec DLLs beside it.
+# linked in (ParvenixWindowsDependencies.cmake), so that a host needs only
+# this module and the codec DLLs beside it.
 set_target_properties(Parvenix PROPERTIES
   PREFIX ""
   OUTPUT_NAME Parvenix
   LINK_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/Parvenix.def")
 target_sources(Parvenix PRIVATE "${CMAKE_CURRENT_SOURCE_DIR}/Parvenix.def")
-target_link_options(Parvenix PRIVATE -static-libgcc -static-libstdc++ -static
-  "LINKER:--no-undefined" "LINKER:--exclude-all-symbols")
+target_link_options(Parvenix PRIVATE "LINKER:--no-undefined" "LINKER:--exclude-all-symbols")
 
 # The import library for hosts that link at build time. A MinGW host's call
 # refers to `_PX_CreateObject@8`, as the export does, but the linker's own
