@@ -1,7 +1,6 @@
 #include "H264Decoder/H264Decoder.h"
 
 #include <cstdint>
-#include <new>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -10,6 +9,7 @@ extern "C" {
 
 #include "H264Decoder/AvcodecRegistration.h"
 #include "H264Decoder/ConvertPicture.h"
+#include "Library/Allocation.h"
 #include "Library/Exception.h"
 #include "Library/Tools.h"
 #include "codec_service/EncoderFlags.h"
@@ -31,7 +31,7 @@ bool IsPlanar420(int format) {
 }  // namespace
 
 H264Decoder::H264Decoder() : pixel_format_(kPixelNone) {
-  input_ = new (std::nothrow) AlignedBuffer(0);
+  input_ = NewObject<AlignedBuffer>(0);
   RegisterAvcodecOnce();
 }
 

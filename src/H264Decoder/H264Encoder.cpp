@@ -2,10 +2,10 @@
 
 #include <cstdio>
 #include <cstring>
-#include <new>
 
 #include "H264Decoder/X264Context.h"
 #include "H264Decoder/X264Options.h"
+#include "Library/Allocation.h"
 #include "Library/FastMemCopy.h"
 #include "parvenix.h"
 
@@ -25,7 +25,7 @@ void SetNumberOption(x264_param_t* parameters, const char* name, int32_t number)
 }  // namespace
 
 H264Encoder::H264Encoder() {
-  context_ = new (std::nothrow) X264Context;
+  context_ = NewObject<X264Context>();
   if (context_ == nullptr) return;
   context_->handle = nullptr;
   std::memset(&context_->parameters, 0, sizeof context_->parameters);

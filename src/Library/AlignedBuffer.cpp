@@ -2,7 +2,8 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <new>
+
+#include "Library/Allocation.h"
 
 namespace {
 constexpr uintptr_t kAlignment = 32;
@@ -17,7 +18,7 @@ AlignedBuffer::~AlignedBuffer() {
 
 uint8_t* AlignedBuffer::Data() {
   if (raw_ == nullptr && size_ > 0) {
-    raw_ = new (std::nothrow) uint8_t[static_cast<size_t>(size_) + (kAlignment - 1)];
+    raw_ = static_cast<uint8_t*>(LibraryAllocate(static_cast<size_t>(size_) + (kAlignment - 1)));
     if (raw_ != nullptr) {
       const uintptr_t start = reinterpret_cast<uintptr_t>(raw_);
       aligned_ = raw_ + ((kAlignment - (start % kAlignment)) % kAlignment);
@@ -33,7 +34,7 @@ void AlignedBuffer::Resize(int32_t size) {
 }
 
 void AlignedBuffer::Free() {
-  delete[] raw_;
+  LibraryFree(raw_);
   raw_ = nullptr;
   aligned_ = nullptr;
 }

@@ -48,7 +48,8 @@ bool AppendLine(const char* path, const char* text, bool stamp, bool newline) {
   }
 
   // The whole line goes out in a single write, never in pieces that another
-  // writer's line could come between.
+  // writer's line could come between, and never into a log that a trim is
+  // about to replace.
   char disk[2 * kLineBuffer];
   const size_t length = ToDiskForm(line, disk);
   return AppendToFile(path, disk, length);

@@ -1,10 +1,9 @@
 // The module's ten exported functions: type tests and dispatch to the adapters.
 #include "parvenix.h"
 
-#include <new>
-
 #include "H264Decoder/H264Decoder.h"
 #include "H264Decoder/H264Encoder.h"
+#include "Library/Allocation.h"
 #include "Library/Tools.h"
 #include "codec_service/EncoderObject.h"
 #include "codec_service/JpegDecoder.h"
@@ -24,12 +23,12 @@ EncoderObject* AsEncoder(void* object, int32_t type) {
 }
 
 void* CreateEncoderObject(int32_t type) {
-  auto* encoder = new (std::nothrow) EncoderObject{type, nullptr, nullptr, 0, 0, 0};
+  auto* encoder = NewObject<EncoderObject>(EncoderObject{type, nullptr, nullptr, 0, 0, 0});
   if (encoder == nullptr) return nullptr;
   if (type == kCodecMpeg4Encoder)
-    encoder->mpeg4 = new (std::nothrow) Mpeg4Encoder();
+    encoder->mpeg4 = NewObject<Mpeg4Encoder>();
   else
-    encoder->h264 = new (std::nothrow) H264Encoder();
+    encoder->h264 = NewObject<H264Encoder>();
   return encoder;
 }
 
@@ -40,9 +39,9 @@ extern "C" {
 PX_API void* PX_CALL PX_CreateObject(int32_t type, int32_t /*reserved*/) {
   switch (static_cast<uint32_t>(type)) {
     case kCodecMpeg4Decoder:
-      return new (std::nothrow) Mpeg4Decoder();
+      return NewObject<Mpeg4Decoder>();
     case kCodecH264Decoder:
-      return new (std::nothrow) H264Decoder();
+      return NewObject<H264Decoder>();
     case kCodecMpeg4Encoder:
     case kCodecH264Encoder:
       return CreateEncoderObject(type);

@@ -1,8 +1,8 @@
 #include "codec_service/JpegDecodeImage.h"
 
 #include <cstring>
-#include <new>
 
+#include "Library/Allocation.h"
 #include "codec_service/EncoderFlags.h"
 #include "codec_service/JpegErrorExit.h"
 #include "codec_service/JpegLibrary.h"
@@ -86,7 +86,7 @@ bool DecodeUnderRecoveryPoint(JpegDecodeRecord* record, const void* data, int32_
   const uint64_t needed = row_bytes * rows;
   if (output_size < 0 || needed > static_cast<uint64_t>(output_size)) return false;
 
-  record->rows = new (std::nothrow) JSAMPROW[rows];
+  record->rows = static_cast<JSAMPROW*>(LibraryAllocate(sizeof(JSAMPROW) * rows));
   if (record->rows == nullptr) return false;
   auto* picture = static_cast<JSAMPLE*>(output);
   for (JDIMENSION i = 0; i < rows; ++i) {
@@ -100,7 +100,7 @@ bool DecodeUnderRecoveryPoint(JpegDecodeRecord* record, const void* data, int32_
         jpeg_read_scanlines(decompressor, next, rows - decompressor->output_scanline);
     if (swap) SwapRedBlue(next, read, decompressor->output_width);
   }
-  delete[] record->rows;
+  LibraryFree(record->rows);
   record->rows = nullptr;
   jpeg_finish_decompress(decompressor);
   return true;
@@ -115,7 +115,7 @@ bool DecodeJPEGImage(const void* data, int32_t length, int32_t pixel_format, voi
   std::memset(&record, 0, sizeof record);
   const bool decoded = DecodeUnderRecoveryPoint(&record, data, length, pixel_format, output,
                                                 output_size, width, height, bottom_up, fast);
-  delete[] record.rows;
+  LibraryFree(record.rows);
   // Safe on a record the library never created.
   jpeg_destroy_decompress(&record.decompressor);
   return decoded;

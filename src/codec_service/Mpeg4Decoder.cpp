@@ -1,3 +1,4 @@
+#include "Library/Allocation.h"
 #include "codec_service/Mpeg4Decoder.h"
 
 #include <xvid.h>
@@ -5,7 +6,6 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
-#include <new>
 
 #include "Library/AlignedBuffer.h"
 #include "Library/FastMemCopy.h"
@@ -28,8 +28,8 @@ bool HoldsVolStartCode(const uint8_t* data, int32_t bytes) {
 }  // namespace
 
 Mpeg4Decoder::Mpeg4Decoder()
-    : input_(new (std::nothrow) AlignedBuffer(0)),
-      scratch_(new (std::nothrow) AlignedBuffer(kMpeg4ScratchBytes)) {}
+    : input_(NewObject<AlignedBuffer>(0)),
+      scratch_(NewObject<AlignedBuffer>(kMpeg4ScratchBytes)) {}
 
 Mpeg4Decoder::~Mpeg4Decoder() {
   delete input_;

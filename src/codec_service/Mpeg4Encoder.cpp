@@ -1,7 +1,7 @@
+#include "Library/Allocation.h"
 #include "codec_service/Mpeg4Encoder.h"
 
 #include <limits>
-#include <new>
 
 #include "codec_service/Mpeg4EncoderPresets.h"
 #include "codec_service/XvidGlobal.h"
@@ -26,7 +26,7 @@ bool Mpeg4EncoderAcceptsSettings(int32_t width, int32_t pixel_format, int32_t fp
   return static_cast<int64_t>(fps_den) <= kMaxFrameSeconds * fps_num;
 }
 
-Mpeg4Encoder::Mpeg4Encoder() : rate_control_(new (std::nothrow) RateControlBlock()) {}
+Mpeg4Encoder::Mpeg4Encoder() : rate_control_(NewObject<RateControlBlock>()) {}
 
 Mpeg4Encoder::~Mpeg4Encoder() { delete rate_control_; }
 

@@ -1,20 +1,81 @@
 #include "platform/AppendFile.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
+
+namespace {
+
+// A trim replaces the file at most once while it is held, so two tries are
+// enough in practice; the bound only keeps a pathological race from looping.
+constexpr int kOpenTries = 16;
+
+int OpenForAppend(const char* path) {
+  int file;
+  do {
+    file = open(path, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+  } while (file < 0 && errno == EINTR);
+  return file;
+}
+
+bool Lock(int file, int operation) {
+  int result;
+  do {
+    result = flock(file, operation);
+  } while (result != 0 && errno == EINTR);
+  return result == 0;
+}
+
+// True when `file` is still the file that `path` names.
+bool StillAtPath(int file, const char* path) {
+  struct stat opened {}, named {};
+  if (fstat(file, &opened) != 0 || stat(path, &named) != 0) return false;
+  return opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
+}
+
+}  // namespace
 
 bool AppendToFile(const char* path, const char* bytes, size_t length) {
-  // O_APPEND places each write at the end as one step, so that lines that two
-  // threads or processes append at the same moment never overwrite each other.
-  const int file = open(path, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+  int file = OpenForAppend(path);
   if (file < 0) return false;
+  // A shared lock: appends run side by side (O_APPEND keeps them whole) and
+  // only a trim's exclusive hold makes them wait. A file system without
+  // flock gets the append unguarded.
+  for (int tries = 1; tries < kOpenTries && Lock(file, LOCK_SH) && !StillAtPath(file, path);
+       ++tries) {
+    // The trim that held the file has put another in its place.
+    close(file);
+    file = OpenForAppend(path);
+    if (file < 0) return false;
+  }
   ssize_t written;
   do {
     written = write(file, bytes, length);
   } while (written < 0 && errno == EINTR);
   const bool wrote = written == static_cast<ssize_t>(length);
+  // Closing releases the lock.
   const bool closed = close(file) == 0;
   return wrote && closed;
 }
+
+bool HoldFile(const char* path, FileHold* hold) {
+  const int file = open(path, O_RDONLY | O_CLOEXEC);
+  if (file < 0) return false;
+  // Without flock the hold keeps nothing off, and the trim runs unguarded.
+  (void)Lock(file, LOCK_EX);
+  hold->handle = file;
+  return true;
+}
+
+void ReleaseFile(FileHold* hold) {
+  if (hold->handle >= 0) close(static_cast<int>(hold->handle));
+  hold->handle = -1;
+}
+
+// rename replaces the target in one step: an append finds the old log or the
+// new one, never no file.
+bool RenameReplacing(const char* from, const char* to) { return std::rename(from, to) == 0; }

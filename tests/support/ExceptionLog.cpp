@@ -1,5 +1,6 @@
 #include "support/ExceptionLog.h"
 
+#include "Library/DateTime.h"
 #include "support/Files.h"
 
 std::vector<std::string> ExceptionLogLines(const std::string& dir) {
@@ -24,5 +25,7 @@ std::string StampedLinePattern(const std::string& text) {
     if (std::string("\\^$.|?*+()[]{}").find(c) != std::string::npos) literal += '\\';
     literal += c;
   }
-  return "^<[0-9]{4}/[0-9]{2}/[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2}> " + literal + "$";
+  const std::string date =
+      DateOrder == 0 ? "[0-9]{4}/[0-9]{2}/[0-9]{2}" : "[0-9]{2}/[0-9]{2}/[0-9]{4}";
+  return "^<" + date + " [0-9]{2}:[0-9]{2}:[0-9]{2}> " + literal + "$";
 }

@@ -8,8 +8,9 @@
 // The lines of the log in `dir`, each without its CR LF; a missing file gives none.
 std::vector<std::string> ExceptionLogLines(const std::string& dir);
 
-// The regular expression of a time-stamped line in date order 0 whose text is
-// `text` (given literally): "<YYYY/MM/DD hh:mm:ss> text".
+// The regular expression of a time-stamped line in the library's date order
+// whose text is `text` (given literally): "<YYYY/MM/DD hh:mm:ss> text", or
+// with the year last.
 std::string StampedLinePattern(const std::string& text);
 
 #endif
