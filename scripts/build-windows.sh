@@ -11,7 +11,7 @@ sh scripts/install-deps.sh
 sh scripts/install-windows-deps.sh
 
 dir=${1:-build/windows}
-deps=$(sh scripts/windows-deps.sh | tail -n 1)
+deps=$(sh scripts/windows-deps.sh)
 mkdir -p "$dir"
 cmake -S . -B "$dir" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/i686-w64-mingw32.cmake" \
   -DCMAKE_BUILD_TYPE=Release -DPARVENIX_WERROR=ON -DPARVENIX_WINDOWS_DEPS="$deps" \
@@ -19,5 +19,5 @@ cmake -S . -B "$dir" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/i686-w64-mingw3
   { cat "$dir.configure.log"; exit 1; }
 jobs=$(nproc)
 [ "$jobs" -le 8 ] || jobs=8
-cmake --build "$dir" -j "${PARVENIX_JOBS:-$jobs}" >&2
+cmake --build "$dir" -j "${PARVENIX_JOBS:-$jobs}" --target Parvenix >&2
 echo "$PWD/$dir/bin/Parvenix.dll"

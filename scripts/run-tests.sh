@@ -36,6 +36,7 @@ UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
 run_build sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPARVENIX_WERROR=ON \
   -DPARVENIX_SANITIZE=ON -DPARVENIX_FUZZ=ON -DPARVENIX_BUILD_BENCH=OFF \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
+sh scripts/test-windows.sh build/ci-release && { echo "--- windows"; sed -n '/tests passed/,$p' build/windows.ctest.log; } >> "$summary"
 
 echo "=== CTest summary"
 cat "$summary"

@@ -42,7 +42,8 @@ fi
 echo "$xvid_sha256  $xvid_tarball" | sha256sum -c --quiet - ||
   { echo "windows-deps: $xvid_tarball is missing or not XviD 1.3.7" >&2; exit 1; }
 
-rm -rf "$prefix" "$cache/work"
+# Libraries of other versions or an older recipe are not used again.
+rm -rf "$cache"/x264-* "$cache/work"
 mkdir -p "$prefix/bin" "$prefix/lib" "$prefix/include" "$cache/work"
 work="$cache/work"
 log="$cache/build.log"
