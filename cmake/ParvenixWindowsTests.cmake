@@ -14,17 +14,24 @@ add_subdirectory(/usr/src/googletest "${PROJECT_BINARY_DIR}/googletest" EXCLUDE_
 
 # The unit tests that need neither a process fork nor an outside program
 # (ffmpeg, qemu, the Linux loader). Left out, and why:
-#   Library/DateTime, Library/Exception, Library/Tools, Library/GSemaphore:
-#     their error exits are checked by death tests in forked children;
-#   codec_service/Jpeg*, codec_service/Mpeg4Decoder* and Mpeg4EncoderRoundTrip,
-#   H264Decoder/H264DecoderLifecycle, H264DecoderModule, H264DecoderStreams,
-#   H264EncoderStream: they run ffmpeg, or death tests; the module host and
-#     the mutation runs below cover these paths through Parvenix.dll.
+#   every *DeathTest case: Windows has no fork, and a death test's child runs
+#     the test from its start again, in a temporary directory of its own, so
+#     that the parent never sees the child's "ExceptionLog.txt";
+#   Library/DateTime: it sets the time zone through setenv and reads timegm;
+#   codec_service/Jpeg*: they make their files with cjpeg;
+#   codec_service/Mpeg4Decoder*, Mpeg4EncoderRoundTrip, H264Decoder/
+#     H264DecoderLifecycle, H264DecoderStreams, H264EncoderStream: they run
+#     ffmpeg; H264DecoderModule: it checks an error exit in a child;
+#   tests/windows/windows.cmake covers these paths through Parvenix.dll: the
+#     Windows host's round trips and decodes, the mutation runs, the misuse.
 set(PARVENIX_WINDOWS_UNIT_TESTS
   H264Decoder/H264DecoderPicture_test.cpp
   H264Decoder/H264EncoderInit_test.cpp
   H264Decoder/H264EncoderOptions_test.cpp
   Library/AlignedBuffer_test.cpp
+  Library/Exception_test.cpp
+  Library/Tools_test.cpp
+  Library/GSemaphore_test.cpp
   Library/FastMemCopy_test.cpp
   Library/InterlockedValue_test.cpp
   Library/SemaphoreLock_test.cpp
@@ -39,3 +46,4 @@ set(PARVENIX_WINDOWS_UNIT_TESTS
   interface/ExportedFunctions_test.cpp
   platform/Clock_test.cpp)
 list(TRANSFORM PARVENIX_WINDOWS_UNIT_TESTS PREPEND "${PROJECT_SOURCE_DIR}/tests/")
+set(PARVENIX_TEST_FILTER "-*DeathTest*")
