@@ -16,11 +16,21 @@ constexpr DWORD kHoldOffsetLow = 0xFFFFFFFE;
 // enough in practice; the bound only keeps a pathological race from looping.
 constexpr int kOpenTries = 16;
 
-bool LockHoldByte(HANDLE file, DWORD flags) {
+OVERLAPPED HoldByte() {
   OVERLAPPED at{};
   at.Offset = kHoldOffsetLow;
   at.OffsetHigh = kHoldOffsetHigh;
+  return at;
+}
+
+bool LockHoldByte(HANDLE file, DWORD flags) {
+  OVERLAPPED at = HoldByte();
   return LockFileEx(file, flags, 0, 1, 0, &at) != FALSE;
+}
+
+void UnlockHoldByte(HANDLE file) {
+  OVERLAPPED at = HoldByte();
+  (void)UnlockFileEx(file, 0, 1, 0, &at);
 }
 
 HANDLE OpenForAppend(const char* path) {
@@ -51,11 +61,14 @@ bool StillAtPath(HANDLE file, const char* path) {
 bool AppendToFile(const char* path, const char* bytes, size_t length) {
   HANDLE file = OpenForAppend(path);
   if (file == INVALID_HANDLE_VALUE) return false;
-  // A shared lock: appends run side by side (the append access keeps each
-  // write whole at the end) and only a trim's exclusive hold makes them wait.
-  for (int tries = 1; tries < kOpenTries && LockHoldByte(file, 0) && !StillAtPath(file, path);
+  // An exclusive lock: appends take turns with each other, in this process
+  // and in others, as well as with a trim's hold. Append access alone does
+  // not keep writes that race whole on every implementation of the system.
+  for (int tries = 1;
+       tries < kOpenTries && LockHoldByte(file, LOCKFILE_EXCLUSIVE_LOCK) && !StillAtPath(file, path);
        ++tries) {
     // The trim that held the file has put another in its place.
+    UnlockHoldByte(file);
     CloseHandle(file);
     file = OpenForAppend(path);
     if (file == INVALID_HANDLE_VALUE) return false;
@@ -64,7 +77,8 @@ bool AppendToFile(const char* path, const char* bytes, size_t length) {
   const bool wrote = length <= MAXDWORD &&
                      WriteFile(file, bytes, static_cast<DWORD>(length), &written, nullptr) != FALSE &&
                      written == length;
-  // Closing releases the lock.
+  // Released at once: the system frees a lock left at the close only later.
+  UnlockHoldByte(file);
   const bool closed = CloseHandle(file) != FALSE;
   return wrote && closed;
 }
@@ -81,7 +95,10 @@ bool HoldFile(const char* path, FileHold* hold) {
 
 void ReleaseFile(FileHold* hold) {
   const HANDLE file = reinterpret_cast<HANDLE>(hold->handle);
-  if (file != INVALID_HANDLE_VALUE && file != nullptr) CloseHandle(file);
+  if (file != INVALID_HANDLE_VALUE && file != nullptr) {
+    UnlockHoldByte(file);
+    CloseHandle(file);
+  }
   hold->handle = reinterpret_cast<intptr_t>(INVALID_HANDLE_VALUE);
 }
 

@@ -1,4 +1,5 @@
 #include "platform/Clock.h"
+#include "platform/LocalTimeFields.h"
 
 #include <sys/timeb.h>
 
@@ -19,12 +20,6 @@ bool ClockLocalTime(int64_t seconds, LocalTimeFields* fields) {
   // do not share it; it is copied out at once.
   const std::tm* local = std::localtime(&when);
   if (local == nullptr) return false;
-  fields->year = local->tm_year;
-  fields->month = local->tm_mon;
-  fields->day = local->tm_mday;
-  fields->hour = local->tm_hour;
-  fields->minute = local->tm_min;
-  fields->second = local->tm_sec;
-  fields->weekday = local->tm_wday;
+  CopyLocalTime(*local, fields);
   return true;
 }
