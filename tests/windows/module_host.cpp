@@ -39,8 +39,7 @@ void Take(FARPROC address, Function* slot) {
   std::memcpy(slot, &address, sizeof address);
 }
 
-bool LoadModule(ModuleFunctions* px) {
-  const HMODULE module = LoadLibraryA("Parvenix.dll");
+bool LoadModule(HMODULE module, ModuleFunctions* px) {
   if (module == nullptr) {
     std::printf("FAILED: LoadLibraryA(\"Parvenix.dll\"): error %lu\n", GetLastError());
     return false;
@@ -119,9 +118,7 @@ void RunWithMisalignedStack(void* argument) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  ModuleFunctions px{};
-  if (!LoadModule(&px)) return 2;
+int Run(const ModuleFunctions& px, int argc, char** argv) {
   const std::string command = argc > 1 ? argv[1] : "types";
   if (command == "types") return RunTypeTests(px) == 0 ? 0 : 1;
   if (command == "copies") return RunCopies(px) == 0 ? 0 : 1;
@@ -155,4 +152,17 @@ int main(int argc, char** argv) {
   }
   std::printf("usage: module_host types|copies|misaligned DIR|encode DIR|decode DIR JPEG...|misuse\n");
   return 2;
+}
+
+int main(int argc, char** argv) {
+  const HMODULE module = LoadLibraryA("Parvenix.dll");
+  ModuleFunctions px{};
+  if (!LoadModule(module, &px)) return 2;
+  const int status = Run(px, argc, argv);
+  // Unloading destroys the module's static objects.
+  if (!FreeLibrary(module)) {
+    std::printf("FAILED: FreeLibrary\n");
+    return 1;
+  }
+  return status;
 }

@@ -39,7 +39,10 @@ target_compile_options(windows_module_host PRIVATE -mincoming-stack-boundary=4)
 add_dependencies(windows_module_host Parvenix)
 set(host "$<TARGET_FILE:windows_module_host>")
 
-add_test(NAME windows.host.type_tests COMMAND windows_module_host types)
+# Loaded, used without a fault and unloaded, the module leaves no file behind.
+add_test(NAME windows.host.type_tests
+  COMMAND sh -c "rm -rf \"$2\" && mkdir -p \"$2\" && cd \"$2\" && \"$0\" \"$1\" types && test -z \"$(ls -A)\""
+          "${runner}" "${host}" "${CMAKE_CURRENT_BINARY_DIR}/windows_type_tests")
 add_test(NAME windows.host.copies COMMAND windows_module_host copies)
 add_test(NAME windows.host.round_trips
   COMMAND sh -c "rm -rf \"$2\" && mkdir -p \"$2\" && exec \"$0\" \"$1\" encode \"$2\""
