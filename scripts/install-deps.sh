@@ -9,7 +9,7 @@ packages="$*"
   libgtest-dev libgmock-dev libbenchmark-dev
   libxvidcore-dev libx264-dev libavcodec-dev libavutil-dev libjpeg62-turbo-dev
   libswscale-dev libyuv-dev libturbojpeg0-dev
-  ffmpeg libjpeg-turbo-progs qemu-user"
+  ffmpeg libjpeg-turbo-progs qemu-user locales"
 
 missing=""
 for package in $packages; do
@@ -31,3 +31,16 @@ if [ -n "$missing" ]; then
   apt-get install -y -q --no-install-recommends $missing ||
     { apt-get update -q && apt-get install -y -q --no-install-recommends $missing; }
 fi
+
+# The date-order tests run the library under a day-first and a year-first
+# locale; generate them when the machine lacks them.
+for name in de_DE sv_SE; do
+  if ! locale -a 2>/dev/null | grep -qi "^$name\.utf-\?8$"; then
+    if [ "$(id -u)" -ne 0 ]; then
+      echo "install-deps: locale $name.UTF-8 is missing; run as root to generate it" >&2
+      exit 1
+    fi
+    echo "install-deps: generating locale $name.UTF-8"
+    localedef -i "$name" -c -f UTF-8 "$name.UTF-8"
+  fi
+done

@@ -10,10 +10,6 @@
 
 namespace {
 
-// A trim replaces the file at most once while it is held, so two tries are
-// enough in practice; the bound only keeps a pathological race from looping.
-constexpr int kOpenTries = 16;
-
 int OpenForAppend(const char* path) {
   int file;
   do {
@@ -43,11 +39,11 @@ bool AppendToFile(const char* path, const char* bytes, size_t length) {
   int file = OpenForAppend(path);
   if (file < 0) return false;
   // A shared lock: appends run side by side (O_APPEND keeps them whole) and
-  // only a trim's exclusive hold makes them wait. A file system without
-  // flock gets the append unguarded.
-  for (int tries = 1; tries < kOpenTries && Lock(file, LOCK_SH) && !StillAtPath(file, path);
-       ++tries) {
-    // The trim that held the file has put another in its place.
+  // only a trim's exclusive hold makes them wait. Each turn of the loop
+  // follows one trim that replaced the file while we waited; there is no
+  // bound, since giving up would write into a file that is gone. A file
+  // system without flock gets the append unguarded.
+  while (Lock(file, LOCK_SH) && !StillAtPath(file, path)) {
     close(file);
     file = OpenForAppend(path);
     if (file < 0) return false;
