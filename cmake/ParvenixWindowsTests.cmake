@@ -18,6 +18,8 @@ add_subdirectory(/usr/src/googletest "${PROJECT_BINARY_DIR}/googletest" EXCLUDE_
 #     the test from its start again, in a temporary directory of its own, so
 #     that the parent never sees the child's "ExceptionLog.txt";
 #   Library/DateTime: it sets the time zone through setenv and reads timegm;
+#   the two LogFileTest cases that compare the log's path with the directory's
+#     POSIX spelling (here it is "Z:\tmp\..."), the second to make it 271 long;
 #   codec_service/Jpeg*: they make their files with cjpeg;
 #   codec_service/Mpeg4Decoder*, Mpeg4EncoderRoundTrip, H264Decoder/
 #     H264DecoderLifecycle, H264DecoderStreams, H264EncoderStream: they run
@@ -34,6 +36,8 @@ set(PARVENIX_WINDOWS_UNIT_TESTS
   Library/GSemaphore_test.cpp
   Library/FastMemCopy_test.cpp
   Library/InterlockedValue_test.cpp
+  Library/LogFile_test.cpp
+  Library/UserDateOrder_test.cpp
   Library/SemaphoreLock_test.cpp
   codec_service/Mpeg4EncoderPresets_test.cpp
   codec_service/Mpeg4Encoder_test.cpp
@@ -46,4 +50,5 @@ set(PARVENIX_WINDOWS_UNIT_TESTS
   interface/ExportedFunctions_test.cpp
   platform/Clock_test.cpp)
 list(TRANSFORM PARVENIX_WINDOWS_UNIT_TESTS PREPEND "${PROJECT_SOURCE_DIR}/tests/")
-set(PARVENIX_TEST_FILTER "-*DeathTest*")
+set(PARVENIX_TEST_FILTER
+  "-*DeathTest*:LogFileTest.PathIsTheDirectoryOfConstruction*:LogFileTest.PathWithoutRoomForTheSuffix*")

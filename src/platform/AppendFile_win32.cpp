@@ -1,109 +1,90 @@
 #include <windows.h>
 
+#include <cstdint>
+#include <cstdio>
+
 #include "platform/AppendFile.h"
 
-// The kernel's file calls rather than the C runtime's: an append must wait on
-// a trim's hold, and Windows can only make a writer wait through a byte-range
-// lock. The lock covers one byte far beyond any log's end, so that it keeps
-// appends off without barring the trim from reading the file's lines.
+// Appends and a trim's hold take turns under a kernel mutex named after the
+// log's full path, in this process and in every other of the session. A lock
+// on the file itself would not do: Windows does not rename a file over one
+// that is still open, and a hold must last until the trim's file has taken
+// the log's name.
 namespace {
 
 constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
-constexpr DWORD kHoldOffsetHigh = 0x7FFFFFFF;
-constexpr DWORD kHoldOffsetLow = 0xFFFFFFFE;
+constexpr DWORD kPathRoom = 4096;
 
-// A trim replaces the file at most once while it is held, so two tries are
-// enough in practice; the bound only keeps a pathological race from looping.
-constexpr int kOpenTries = 16;
-
-OVERLAPPED HoldByte() {
-  OVERLAPPED at{};
-  at.Offset = kHoldOffsetLow;
-  at.OffsetHigh = kHoldOffsetHigh;
-  return at;
+// The mutex of the file at `path`: one name for every spelling of the path.
+HANDLE OpenPathMutex(const char* path) {
+  char full[kPathRoom];
+  const DWORD length = GetFullPathNameA(path, kPathRoom, full, nullptr);
+  if (length == 0 || length >= kPathRoom) return nullptr;
+  uint64_t hash = 14695981039346656037ull;  // 64-bit FNV-1a of the path, case folded
+  for (DWORD i = 0; i < length; ++i) {
+    char c = full[i];
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (c == '/') c = '\\';
+    hash = (hash ^ static_cast<uint8_t>(c)) * 1099511628211ull;
+  }
+  char name[64];
+  std::snprintf(name, sizeof name, "Local\\ParvenixLog-%08lx%08lx",
+                static_cast<unsigned long>(hash >> 32), static_cast<unsigned long>(hash));
+  return CreateMutexA(nullptr, FALSE, name);
 }
 
-bool LockHoldByte(HANDLE file, DWORD flags) {
-  OVERLAPPED at = HoldByte();
-  return LockFileEx(file, flags, 0, 1, 0, &at) != FALSE;
+// Takes the mutex; one left by a process that ended while holding it is
+// taken as well. Null when there is no mutex: the caller goes on unguarded.
+HANDLE TakePathMutex(const char* path) {
+  const HANDLE mutex = OpenPathMutex(path);
+  if (mutex == nullptr) return nullptr;
+  const DWORD waited = WaitForSingleObject(mutex, INFINITE);
+  if (waited != WAIT_OBJECT_0 && waited != WAIT_ABANDONED) {
+    CloseHandle(mutex);
+    return nullptr;
+  }
+  return mutex;
 }
 
-void UnlockHoldByte(HANDLE file) {
-  OVERLAPPED at = HoldByte();
-  (void)UnlockFileEx(file, 0, 1, 0, &at);
-}
-
-HANDLE OpenForAppend(const char* path) {
-  return CreateFileA(path, FILE_APPEND_DATA, kShareAll, nullptr, OPEN_ALWAYS,
-                     FILE_ATTRIBUTE_NORMAL, nullptr);
-}
-
-bool SameFile(HANDLE file, HANDLE other) {
-  BY_HANDLE_FILE_INFORMATION a{}, b{};
-  return GetFileInformationByHandle(file, &a) != FALSE &&
-         GetFileInformationByHandle(other, &b) != FALSE &&
-         a.dwVolumeSerialNumber == b.dwVolumeSerialNumber && a.nFileIndexHigh == b.nFileIndexHigh &&
-         a.nFileIndexLow == b.nFileIndexLow;
-}
-
-// True when `file` is still the file that `path` names.
-bool StillAtPath(HANDLE file, const char* path) {
-  const HANDLE named = CreateFileA(path, 0, kShareAll, nullptr, OPEN_EXISTING,
-                                   FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (named == INVALID_HANDLE_VALUE) return false;
-  const bool same = SameFile(file, named);
-  CloseHandle(named);
-  return same;
+void GivePathMutex(HANDLE mutex) {
+  if (mutex == nullptr) return;
+  ReleaseMutex(mutex);
+  CloseHandle(mutex);
 }
 
 }  // namespace
 
 bool AppendToFile(const char* path, const char* bytes, size_t length) {
-  HANDLE file = OpenForAppend(path);
-  if (file == INVALID_HANDLE_VALUE) return false;
-  // An exclusive lock: appends take turns with each other, in this process
-  // and in others, as well as with a trim's hold. Append access alone does
-  // not keep writes that race whole on every implementation of the system.
-  for (int tries = 1;
-       tries < kOpenTries && LockHoldByte(file, LOCKFILE_EXCLUSIVE_LOCK) && !StillAtPath(file, path);
-       ++tries) {
-    // The trim that held the file has put another in its place.
-    UnlockHoldByte(file);
-    CloseHandle(file);
-    file = OpenForAppend(path);
-    if (file == INVALID_HANDLE_VALUE) return false;
+  // Appends take turns too: append access alone does not keep writes that
+  // race whole on every implementation of the system.
+  const HANDLE mutex = TakePathMutex(path);
+  const HANDLE file = CreateFileA(path, FILE_APPEND_DATA, kShareAll, nullptr, OPEN_ALWAYS,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    GivePathMutex(mutex);
+    return false;
   }
   DWORD written = 0;
   const bool wrote = length <= MAXDWORD &&
                      WriteFile(file, bytes, static_cast<DWORD>(length), &written, nullptr) != FALSE &&
                      written == length;
-  // Released at once: the system frees a lock left at the close only later.
-  UnlockHoldByte(file);
   const bool closed = CloseHandle(file) != FALSE;
+  GivePathMutex(mutex);
   return wrote && closed;
 }
 
 bool HoldFile(const char* path, FileHold* hold) {
-  const HANDLE file = CreateFileA(path, GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING,
-                                  FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return false;
-  // Should the lock fail the trim runs unguarded, as where a system cannot lock.
-  (void)LockHoldByte(file, LOCKFILE_EXCLUSIVE_LOCK);
-  hold->handle = reinterpret_cast<intptr_t>(file);
+  if (GetFileAttributesA(path) == INVALID_FILE_ATTRIBUTES) return false;
+  hold->handle = reinterpret_cast<intptr_t>(TakePathMutex(path));
   return true;
 }
 
 void ReleaseFile(FileHold* hold) {
-  const HANDLE file = reinterpret_cast<HANDLE>(hold->handle);
-  if (file != INVALID_HANDLE_VALUE && file != nullptr) {
-    UnlockHoldByte(file);
-    CloseHandle(file);
-  }
-  hold->handle = reinterpret_cast<intptr_t>(INVALID_HANDLE_VALUE);
+  GivePathMutex(reinterpret_cast<HANDLE>(hold->handle));
+  hold->handle = 0;
 }
 
-// Replaces the target in one step; every opener of the log shares deletion,
-// so a held or waited-on log can be replaced.
+// Replaces the target in one step; nothing holds the log open meanwhile.
 bool RenameReplacing(const char* from, const char* to) {
   return MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING) != FALSE;
 }
