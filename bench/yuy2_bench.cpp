@@ -12,80 +12,28 @@
 #include <benchmark/benchmark.h>
 #include <libyuv.h>
 
-#include <algorithm>
-#include <chrono>
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
-#include <functional>
-#include <map>
 #include <string>
 #include <vector>
 extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include "ConversionBench.h"
 #include "clip.h"
 #include "colour_conversion/ColorConvert.h"
-#include "colour_conversion/CpuFeatures.h"
-#include "colour_conversion/CpuLevel.h"
 
 namespace {
 
-struct Size {
-  int width;
-  int height;
-};
-constexpr Size kSizes[] = {{640, 480}, {1280, 720}, {1920, 1080}, {3840, 2160}};
-
-double Now() {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
-
-// A 64-byte aligned block.
-class Block {
- public:
-  explicit Block(size_t bytes) : storage_(bytes + 128) {
-    const uintptr_t raw = reinterpret_cast<uintptr_t>(storage_.data());
-    data_ = storage_.data() + ((64 - raw % 64) % 64);
-  }
-  uint8_t* data() { return data_; }
-
- private:
-  std::vector<uint8_t> storage_;
-  uint8_t* data_;
-};
-
-int HighestLevel() {
-  FeatureMaskCache cache;
-  return ChooseColorConvertSetup(HostCpu(), cache).level;
-}
-
-// The libyuv paths: its plain C, its 128-bit SSE2 path, and all it has.
-constexpr int kLibyuvWide = libyuv::kCpuHasAVX | libyuv::kCpuHasAVX2 | libyuv::kCpuHasAVX512BW |
-                            libyuv::kCpuHasAVX512VL | libyuv::kCpuHasAVX512VNNI |
-                            libyuv::kCpuHasAVX512VBMI | libyuv::kCpuHasAVX512VBMI2 |
-                            libyuv::kCpuHasAVX512VBITALG | libyuv::kCpuHasAVX512VPOPCNTDQ;
-
 // Seconds per path and size, for the table at the end.
-std::map<std::string, std::map<std::string, double>>& Results() {
-  static std::map<std::string, std::map<std::string, double>> results;
+PathSeconds& Results() {
+  static PathSeconds results;
   return results;
 }
 
-// The fastest tenth of the samples: on a shared machine the slower ones
-// measure the neighbours' load rather than the code.
-double LowDecile(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v.empty() ? 0 : v[v.size() / 10];
-}
-
-std::string SizeName(const Size& s) {
-  return std::to_string(s.width) + "x" + std::to_string(s.height);
-}
-
 void BM_YCbCr420ToYUY2(benchmark::State& state) {
-  const Size size = kSizes[state.range(0)];
+  const BenchSize size = kBenchSizes[state.range(0)];
   const int w = size.width;
   const int h = size.height;
   const size_t luma_bytes = static_cast<size_t>(w) * h;
@@ -109,13 +57,7 @@ void BM_YCbCr420ToYUY2(benchmark::State& state) {
   const uint8_t* sws_planes[3] = {y, cb, cr};
   const int sws_steps[3] = {w, w / 2, w / 2};
 
-  // Each path writes a destination of its own, so that none meets the lines
-  // another path's streaming stores have just pushed out of the caches.
-  struct Run {
-    std::string name;
-    std::function<void(uint8_t*)> convert;
-  };
-  std::vector<Run> runs;
+  std::vector<TimedPath> runs;
   for (int level = 0; level <= highest; ++level) {
     runs.push_back({"L" + std::to_string(level), [&, level](uint8_t* out) {
                       CpuDispatchLevel = level;
@@ -147,64 +89,19 @@ void BM_YCbCr420ToYUY2(benchmark::State& state) {
   runs.push_back(
       {"memcpy floor", [&](uint8_t* out) { std::memcpy(out, copy_source.data(), moved); }});
 
-  std::vector<Block> destinations;
-  destinations.reserve(runs.size());
-  for (size_t p = 0; p < runs.size(); ++p) destinations.emplace_back(luma_bytes * 2 + 64);
-  std::vector<std::vector<double>> seconds(runs.size());
-  size_t first = 0;
-  for (auto _ : state) {
-    // The order turns by one each iteration, so that no path always follows the same one.
-    first = (first + 1) % runs.size();
-    for (size_t i = 0; i < runs.size(); ++i) {
-      const size_t p = (first + i) % runs.size();
-      // An untimed run first: each path is timed in the cache state it leaves itself.
-      runs[p].convert(destinations[p].data());
-      const double start = Now();
-      runs[p].convert(destinations[p].data());
-      benchmark::ClobberMemory();
-      seconds[p].push_back(Now() - start);
-    }
-  }
-  libyuv::MaskCpuFlags(-1);
+  const std::vector<double> fastest = TimeInTurns(state, runs, luma_bytes * 2 + 64);
   CpuDispatchLevel = saved_level;
   if (sws != nullptr) sws_freeContext(sws);
 
   for (size_t p = 0; p < runs.size(); ++p) {
-    const double fastest = LowDecile(seconds[p]);
-    state.counters[runs[p].name + " ms"] = fastest * 1e3;
-    Results()[SizeName(size)][runs[p].name] = fastest;
+    state.counters[runs[p].name + " ms"] = fastest[p] * 1e3;
+    Results()[SizeName(size)][runs[p].name] = fastest[p];
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
                           static_cast<int64_t>(luma_bytes * 7 / 2));
 }
 
 BENCHMARK(BM_YCbCr420ToYUY2)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->UseRealTime();
-
-void PrintTable() {
-  const int highest = HighestLevel();
-  const std::string top = "L" + std::to_string(highest);
-  std::printf("\nPlanar 4:2:0 to YUY2, ms per picture (fastest tenth); ratio = other path / %s\n",
-              top.c_str());
-  for (const Size& size : kSizes) {
-    const auto found = Results().find(SizeName(size));
-    if (found == Results().end()) continue;
-    const std::map<std::string, double>& r = found->second;
-    const double ours = r.at(top);
-    std::printf("%s (%.1f MB moved)\n", SizeName(size).c_str(),
-                size.width * size.height * 3.5 / 1e6);
-    for (const auto& entry : r) {
-      std::printf("  %-16s %8.3f ms  %6.2f GB/s  ratio %5.2f\n", entry.first.c_str(),
-                  entry.second * 1e3, size.width * size.height * 3.5 / entry.second / 1e9,
-                  entry.second / ours);
-    }
-    const auto best = r.find("libyuv best");
-    if (best != r.end()) {
-      std::printf("  %s against libyuv best: %.1f%% %s\n", top.c_str(),
-                  (ours / best->second - 1) * 100,
-                  ours <= best->second * 1.10 ? "(within 10%)" : "(NOT within 10%)");
-    }
-  }
-}
 
 }  // namespace
 
@@ -214,6 +111,6 @@ int main(int argc, char** argv) {
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
-  PrintTable();
+  PrintPathTable("Planar 4:2:0 to YUY2", Results(), 3.5);
   return 0;
 }

@@ -3,18 +3,16 @@
 #include "colour_conversion/YCbCr420ToBGR24.h"
 #include "colour_conversion/YCbCr420ToYUY2.h"
 #include "colour_conversion/YCbCr420ToYUY2Scalar.h"
+#include "colour_conversion/YCbCr422ToYUY2.h"
+#include "colour_conversion/YCbCr422ToYUY2Scalar.h"
+#include "colour_conversion/YUY2ToYCbCr420.h"
+#include "colour_conversion/YUY2ToYCbCr420Scalar.h"
+#include "colour_conversion/YUY2ToYCbCr422.h"
+#include "colour_conversion/YUY2ToYCbCr422Scalar.h"
 
 namespace {
 
 // Cells of the rows whose conversions are not in the library yet.
-ConvertStatus NotBuiltPlanarToPacked(const uint8_t* const*, const int32_t*, uint8_t*, int32_t,
-                                     int32_t, int32_t) {
-  return StatusNullPointer;
-}
-ConvertStatus NotBuiltPackedToPlanar(const uint8_t*, int32_t, uint8_t* const*, const int32_t*,
-                                     int32_t, int32_t) {
-  return StatusNullPointer;
-}
 ConvertStatus NotBuiltPackedToPacked(const uint8_t*, int32_t, uint8_t*, int32_t, int32_t, int32_t) {
   return StatusNullPointer;
 }
@@ -36,12 +34,24 @@ constexpr ConversionTable ColorConversionTable = {
 #else
     PX_EVERY_LEVEL(ConvertYCbCr420ToYUY2Scalar),
 #endif
-    PX_EVERY_LEVEL(NotBuiltPlanarToPacked),
-    PX_EVERY_LEVEL(NotBuiltPackedToPlanar),
+#if PARVENIX_HAVE_X86_KERNELS
+    {ConvertYCbCr422ToYUY2Scalar, ConvertYCbCr422ToYUY2Variant1, ConvertYCbCr422ToYUY2Variant2,
+     ConvertYCbCr422ToYUY2Variant2, ConvertYCbCr422ToYUY2Variant3, ConvertYCbCr422ToYUY2Variant4},
+    {ConvertYUY2ToYCbCr422Scalar, ConvertYUY2ToYCbCr422Variant1, ConvertYUY2ToYCbCr422Variant2,
+     ConvertYUY2ToYCbCr422Variant2, ConvertYUY2ToYCbCr422Variant3, ConvertYUY2ToYCbCr422Variant4},
+#else
+    PX_EVERY_LEVEL(ConvertYCbCr422ToYUY2Scalar),
+    PX_EVERY_LEVEL(ConvertYUY2ToYCbCr422Scalar),
+#endif
     {ConvertYCbCr420ToBGR24Variant1, ConvertYCbCr420ToBGR24Variant1, ConvertYCbCr420ToBGR24Variant2,
      ConvertYCbCr420ToBGR24Variant2, ConvertYCbCr420ToBGR24Variant3,
      ConvertYCbCr420ToBGR24Variant4},
-    PX_EVERY_LEVEL(NotBuiltPackedToPlanar),
+#if PARVENIX_HAVE_X86_KERNELS
+    {ConvertYUY2ToYCbCr420Scalar, ConvertYUY2ToYCbCr420Variant1, ConvertYUY2ToYCbCr420Variant2,
+     ConvertYUY2ToYCbCr420Variant2, ConvertYUY2ToYCbCr420Variant3, ConvertYUY2ToYCbCr420Variant4},
+#else
+    PX_EVERY_LEVEL(ConvertYUY2ToYCbCr420Scalar),
+#endif
     PX_EVERY_LEVEL(NotBuiltPackedToPackedAlpha),
     PX_EVERY_LEVEL(NotBuiltPackedToPacked),
 };
