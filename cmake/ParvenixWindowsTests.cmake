@@ -12,11 +12,13 @@ set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
 # It names its targets GTest::gtest, GTest::gtest_main and GTest::gmock itself.
 add_subdirectory(/usr/src/googletest "${PROJECT_BINARY_DIR}/googletest" EXCLUDE_FROM_ALL)
 
-# The unit tests that need neither a process fork nor an outside program
-# (ffmpeg, qemu, the Linux loader). Left out, and why:
+# Every unit test runs under Wine but those that need a process fork or an
+# outside program (ffmpeg, cjpeg, qemu, the Linux loader), left out here:
 #   every *DeathTest case: Windows has no fork, and a death test's child runs
 #     the test from its start again, in a temporary directory of its own, so
 #     that the parent never sees the child's "ExceptionLog.txt";
+#   the *LargeStepsPastTwoGiB cases: a 32-bit process has no room to lay out
+#     rows that far apart;
 #   Library/DateTime: it sets the time zone through setenv and reads timegm;
 #   the two LogFileTest cases that compare the log's path with the directory's
 #     POSIX spelling (here it is "Z:\tmp\..."), the second to make it 271 long;
@@ -24,31 +26,29 @@ add_subdirectory(/usr/src/googletest "${PROJECT_BINARY_DIR}/googletest" EXCLUDE_
 #   codec_service/Mpeg4Decoder*, Mpeg4EncoderRoundTrip, H264Decoder/
 #     H264DecoderLifecycle, H264DecoderStreams, H264EncoderStream: they run
 #     ffmpeg; H264DecoderModule: it checks an error exit in a child;
+#   platform/ShortDateFormats: it reads the POSIX locales;
+#   Library/StartupObjects and Library/ErrorReporter: their hosts load the
+#     module with dlopen, or check the process's exits in children.
 #   tests/windows/windows.cmake covers these paths through Parvenix.dll: the
-#     Windows host's round trips and decodes, the mutation runs, the misuse.
-set(PARVENIX_WINDOWS_UNIT_TESTS
-  H264Decoder/H264DecoderPicture_test.cpp
-  H264Decoder/H264EncoderInit_test.cpp
-  H264Decoder/H264EncoderOptions_test.cpp
-  Library/AlignedBuffer_test.cpp
-  Library/Exception_test.cpp
-  Library/Tools_test.cpp
-  Library/GSemaphore_test.cpp
-  Library/FastMemCopy_test.cpp
-  Library/InterlockedValue_test.cpp
-  Library/LogFile_test.cpp
-  Library/UserDateOrder_test.cpp
-  Library/SemaphoreLock_test.cpp
-  codec_service/Mpeg4EncoderPresets_test.cpp
-  codec_service/Mpeg4Encoder_test.cpp
-  colour_conversion/ConversionTable_test.cpp
-  colour_conversion/CpuDispatch_test.cpp
-  colour_conversion/CpuQueries_test.cpp
-  colour_conversion/YCbCr420ToBGR24Forms_test.cpp
-  colour_conversion/YCbCr420ToBGR24_test.cpp
-  colour_conversion/YCbCr420ToYUY2_test.cpp
-  interface/ExportedFunctions_test.cpp
-  platform/Clock_test.cpp)
-list(TRANSFORM PARVENIX_WINDOWS_UNIT_TESTS PREPEND "${PROJECT_SOURCE_DIR}/tests/")
+#     Windows host's round trips and decodes, the mutation runs, the misuse,
+#     the stamps under two locales.
+set(PARVENIX_WINDOWS_EXCLUDED_TESTS
+  Library/DateTime_test.cpp
+  Library/StartupObjects_test.cpp
+  codec_service/JpegDecoderErrors_test.cpp
+  codec_service/JpegDecoderThreads_test.cpp
+  codec_service/JpegDecoder_test.cpp
+  codec_service/Mpeg4DecoderDamage_test.cpp
+  codec_service/Mpeg4DecoderMemory_test.cpp
+  codec_service/Mpeg4DecoderRoundTrip_test.cpp
+  codec_service/Mpeg4DecoderStreams_test.cpp
+  codec_service/Mpeg4Decoder_test.cpp
+  codec_service/Mpeg4EncoderRoundTrip_test.cpp
+  H264Decoder/H264DecoderLifecycle_test.cpp
+  H264Decoder/H264DecoderModule_test.cpp
+  H264Decoder/H264DecoderStreams_test.cpp
+  H264Decoder/H264EncoderStream_test.cpp
+  platform/ShortDateFormats_test.cpp)
+list(TRANSFORM PARVENIX_WINDOWS_EXCLUDED_TESTS PREPEND "${PROJECT_SOURCE_DIR}/tests/")
 set(PARVENIX_TEST_FILTER
-  "-*DeathTest*:LogFileTest.PathIsTheDirectoryOfConstruction*:LogFileTest.PathWithoutRoomForTheSuffix*")
+  "-*DeathTest*:*LargeStepsPastTwoGiB*:LogFileTest.PathIsTheDirectoryOfConstruction*:LogFileTest.PathWithoutRoomForTheSuffix*")

@@ -14,6 +14,7 @@
 #define PROT_WRITE 2
 #define MAP_PRIVATE 2
 #define MAP_ANONYMOUS 0x20
+#define MAP_NORESERVE 0x4000
 #define MAP_FAILED ((void *)-1)
 
 static inline DWORD px_compat_protection(int prot) {
@@ -22,18 +23,26 @@ static inline DWORD px_compat_protection(int prot) {
   return PAGE_NOACCESS;
 }
 
+/* An inaccessible mapping is address space alone; making pages accessible
+ * backs them with memory. */
 static inline void *mmap(void *address, size_t length, int prot, int flags, int fd, long offset) {
   (void)address;
   (void)flags;
   (void)fd;
   (void)offset;
-  void *mapping = VirtualAlloc(NULL, length, MEM_RESERVE | MEM_COMMIT, px_compat_protection(prot));
+  const DWORD type = prot == PROT_NONE ? MEM_RESERVE : MEM_RESERVE | MEM_COMMIT;
+  void *mapping = VirtualAlloc(NULL, length, type, px_compat_protection(prot));
   return mapping != NULL ? mapping : MAP_FAILED;
 }
 
 static inline int mprotect(void *address, size_t length, int prot) {
   DWORD previous;
-  return VirtualProtect(address, length, px_compat_protection(prot), &previous) ? 0 : -1;
+  if (prot != PROT_NONE)
+    return VirtualAlloc(address, length, MEM_COMMIT, px_compat_protection(prot)) != NULL ? 0 : -1;
+  if (VirtualProtect(address, length, PAGE_NOACCESS, &previous)) return 0;
+  /* Pages never backed are inaccessible already. */
+  MEMORY_BASIC_INFORMATION state;
+  return VirtualQuery(address, &state, sizeof state) != 0 && state.State == MEM_RESERVE ? 0 : -1;
 }
 
 static inline int munmap(void *address, size_t length) {
