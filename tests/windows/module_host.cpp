@@ -2,7 +2,9 @@
 // functions by its decorated name and by its ordinal (the two must agree) and
 // runs the module through those pointers.
 //
-//   module_host types | copies | misaligned
+//   module_host types | copies
+//   module_host misaligned DIR JPEG... (copies, encodes and decodes at four
+//                                        misalignments of the caller's stack)
 //   module_host encode DIR
 //   module_host decode DIR JPEG...     (the report goes to stdout)
 //   module_host misuse                 (ends with exit code 1)
@@ -100,6 +102,7 @@ __asm__(
 struct MisalignedRun {
   const ModuleFunctions* px;
   std::string dir;
+  std::vector<std::string> jpegs;
   int failures;
 };
 
@@ -112,7 +115,7 @@ void RunWithMisalignedStack(void* argument) {
     ++run->failures;
     return;
   }
-  run->failures += DecodeStreams(*run->px, run->dir, {}, report);
+  run->failures += DecodeStreams(*run->px, run->dir, run->jpegs, report);
   std::fclose(report);
 }
 
@@ -127,12 +130,12 @@ int Run(const ModuleFunctions& px, int argc, char** argv) {
     const std::vector<std::string> jpegs(argv + 3, argv + argc);
     return DecodeStreams(px, argv[2], jpegs, stdout) == 0 ? 0 : 1;
   }
-  if (command == "misaligned" && argc == 3) {
+  if (command == "misaligned" && argc >= 3) {
     // The same work at each misalignment must give the same bytes.
     std::vector<std::string> reports;
     int failures = 0;
     for (int offset : {0, 4, 8, 12}) {
-      MisalignedRun run{&px, argv[2], 0};
+      MisalignedRun run{&px, argv[2], std::vector<std::string>(argv + 3, argv + argc), 0};
       CallMisaligned(RunWithMisalignedStack, &run, offset);
       std::printf("stack %d bytes off: %d failed\n", offset, run.failures);
       failures += run.failures;
@@ -150,7 +153,7 @@ int Run(const ModuleFunctions& px, int argc, char** argv) {
     std::printf("FAILED: the misuse returned\n");
     return 3;
   }
-  std::printf("usage: module_host types|copies|misaligned DIR|encode DIR|decode DIR JPEG...|misuse\n");
+  std::printf("usage: module_host types|copies|misaligned DIR JPEG...|encode DIR|decode DIR JPEG...|misuse\n");
   return 2;
 }
 

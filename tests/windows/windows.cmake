@@ -48,8 +48,8 @@ add_test(NAME windows.host.round_trips
   COMMAND sh -c "rm -rf \"$2\" && mkdir -p \"$2\" && exec \"$0\" \"$1\" encode \"$2\""
           "${runner}" "${host}" "${CMAKE_CURRENT_BINARY_DIR}/windows_round_trips")
 add_test(NAME windows.host.misaligned_stack
-  COMMAND sh -c "rm -rf \"$2\" && mkdir -p \"$2\" && exec \"$0\" \"$1\" misaligned \"$2\""
-          "${runner}" "${host}" "${CMAKE_CURRENT_BINARY_DIR}/windows_misaligned")
+  COMMAND sh -c "d=\"$2\" r=\"$0\" h=\"$1\"; shift 2; rm -rf \"$d\" && mkdir -p \"$d\" && exec \"$r\" \"$h\" misaligned \"$d\" \"$@\""
+          "${runner}" "${host}" "${CMAKE_CURRENT_BINARY_DIR}/windows_misaligned" ${windows_jpegs})
 add_test(NAME windows.host.misuse
   COMMAND sh "${windows_dir}/check_misuse.sh" "${runner}" "${host}" "${PROJECT_SOURCE_DIR}"
           "${CMAKE_CURRENT_BINARY_DIR}/windows_misuse" C.UTF-8 any)
