@@ -20,4 +20,7 @@ cmake -S . -B "$dir" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/i686-w64-mingw3
 jobs=$(nproc)
 [ "$jobs" -le 8 ] || jobs=8
 cmake --build "$dir" -j "${PARVENIX_JOBS:-$jobs}" --target Parvenix >&2
-echo "$PWD/$dir/bin/Parvenix.dll"
+case "$dir" in
+  /*) echo "$dir/bin/Parvenix.dll" ;;
+  *) echo "$PWD/$dir/bin/Parvenix.dll" ;;
+esac
