@@ -34,3 +34,12 @@ file(COPY ${PARVENIX_WINDOWS_CODEC_DLLS} DESTINATION "${PROJECT_BINARY_DIR}/bin"
 # The compiler's runtime (libgcc, libstdc++, winpthread) goes into every
 # module and program, so that none needs the compiler's DLLs beside it.
 add_link_options(-static-libgcc -static-libstdc++ -static)
+
+# GoogleTest for the tests, from the source that Debian's googletest package
+# ships, built with the cross compiler; it names its targets GTest::gtest,
+# GTest::gtest_main and GTest::gmock itself.
+if(EXISTS /usr/src/googletest/CMakeLists.txt)
+  set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+  add_subdirectory(/usr/src/googletest "${PROJECT_BINARY_DIR}/googletest" EXCLUDE_FROM_ALL)
+  set(GTest_FOUND TRUE)
+endif()

@@ -6,19 +6,13 @@ configure_file("${PROJECT_SOURCE_DIR}/tests/windows/wine-run.sh.in"
   GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 set(CMAKE_CROSSCOMPILING_EMULATOR "${PROJECT_BINARY_DIR}/wine-run.sh")
 
-# GoogleTest from the source that Debian's googletest package ships, built
-# with the cross compiler.
-set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
-# It names its targets GTest::gtest, GTest::gtest_main and GTest::gmock itself.
-add_subdirectory(/usr/src/googletest "${PROJECT_BINARY_DIR}/googletest" EXCLUDE_FROM_ALL)
-
 # Every unit test runs under Wine but those that need a process fork or an
 # outside program (ffmpeg, cjpeg, qemu, the Linux loader), left out here:
 #   every *DeathTest case: Windows has no fork, and a death test's child runs
 #     the test from its start again, in a temporary directory of its own, so
 #     that the parent never sees the child's "ExceptionLog.txt";
-#   the *LargeStepsPastTwoGiB cases: a 32-bit process has no room to lay out
-#     rows that far apart;
+#   the *LargeStepsPastTwoGiB and *FarRowsTakeTheirOffsetsAtPointerWidth
+#     cases: a 32-bit process has no room to lay out rows that far apart;
 #   Library/DateTime: it sets the time zone through setenv and reads timegm;
 #   the two LogFileTest cases that compare the log's path with the directory's
 #     POSIX spelling (here it is "Z:\tmp\..."), the second to make it 271 long;
@@ -51,4 +45,4 @@ set(PARVENIX_WINDOWS_EXCLUDED_TESTS
   platform/ShortDateFormats_test.cpp)
 list(TRANSFORM PARVENIX_WINDOWS_EXCLUDED_TESTS PREPEND "${PROJECT_SOURCE_DIR}/tests/")
 set(PARVENIX_TEST_FILTER
-  "-*DeathTest*:*LargeStepsPastTwoGiB*:LogFileTest.PathIsTheDirectoryOfConstruction*:LogFileTest.PathWithoutRoomForTheSuffix*")
+  "-*DeathTest*:*LargeStepsPastTwoGiB*:*FarRowsTakeTheirOffsetsAtPointerWidth*:LogFileTest.PathIsTheDirectoryOfConstruction*:LogFileTest.PathWithoutRoomForTheSuffix*")

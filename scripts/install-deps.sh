@@ -9,7 +9,7 @@ packages="$*"
   libgtest-dev libgmock-dev libbenchmark-dev
   libxvidcore-dev libx264-dev libavcodec-dev libavutil-dev libjpeg62-turbo-dev
   libswscale-dev libyuv-dev libturbojpeg0-dev
-  ffmpeg libjpeg-turbo-progs qemu-user locales"
+  ffmpeg libjpeg-turbo-progs qemu-user locales valgrind"
 
 missing=""
 for package in $packages; do

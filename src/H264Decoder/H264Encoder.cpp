@@ -55,6 +55,9 @@ bool H264Encoder::InitEncoder(int32_t width, int32_t height, int32_t pixel_forma
   x264_param_t* parameters = &context_->parameters;
   if (x264_param_default_preset(parameters, X264PresetNames[level], "zerolatency") < 0)
     return false;
+  // x264's info lines (its statistics at every close) are meant for its own
+  // command line, not for a host's standard error; warnings and errors stay.
+  parameters->i_log_level = X264_LOG_WARNING;
 
   if ((flags & kFlagBitRate) == 0)
     SetNumberOption(parameters, "qp", QualityToQp(rate));

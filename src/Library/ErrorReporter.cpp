@@ -9,7 +9,7 @@
 #include "Library/SemaphoreLock.h"
 #include "Library/StartupObjects.h"
 
-uint8_t OutOfMemoryFlag = 0;
+std::atomic<uint8_t> OutOfMemoryFlag{0};
 OutOfMemoryHandler ErrorReporter::previous_handler_ = nullptr;
 
 const MessageHandler MessageHandlers[4] = {TraceMessage, TraceMessage, EventMessage,
@@ -42,7 +42,7 @@ bool ErrorReporter::ShowError(const char* text) {
 }
 
 int32_t OnOutOfMemory(uint32_t bytes) {
-  OutOfMemoryFlag = 1;
+  OutOfMemoryFlag.store(1, std::memory_order_relaxed);
   (void)ReportError("Memory not enough when allocating %u bytes of memory!", bytes);
   return 0;
 }

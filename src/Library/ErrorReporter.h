@@ -3,6 +3,7 @@
 #ifndef PARVENIX_LIBRARY_ERROR_REPORTER_H
 #define PARVENIX_LIBRARY_ERROR_REPORTER_H
 
+#include <atomic>
 #include <cstdint>
 
 #include "Library/Allocation.h"
@@ -29,8 +30,9 @@ class ErrorReporter : public SynchronizedClass<ErrorReporter> {
   static OutOfMemoryHandler previous_handler_;
 };
 
-// Set to 1 by every call of OnOutOfMemory; nothing reads it.
-extern uint8_t OutOfMemoryFlag;
+// Set to 1 by every call of OnOutOfMemory; nothing reads it. Atomic, since
+// allocations may fail on two threads at once.
+extern std::atomic<uint8_t> OutOfMemoryFlag;
 
 // Writes "Memory not enough when allocating %u bytes of memory!" through
 // ReportError and gives up: always 0, so the allocation yields null.

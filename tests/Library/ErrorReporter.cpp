@@ -121,7 +121,7 @@ TEST_F(ErrorReporterTest, FrameWhoseInputBufferCannotBeAllocatedFails) {
 
 TEST_F(ErrorReporterTest, HandlerReportsTheCountAndGivesUp) {
   EXPECT_EQ(OnOutOfMemory(100), 0);
-  EXPECT_EQ(OutOfMemoryFlag, 1);
+  EXPECT_EQ(OutOfMemoryFlag.load(), 1);
   FailNextAllocations(1);
   EXPECT_EQ(LibraryAllocate(4000000000u), nullptr);
   EXPECT_TRUE(LogHoldsStamped({MemoryLine(100), MemoryLine(4000000000u)}));

@@ -25,6 +25,8 @@ if(PARVENIX_X86 AND NOT PARVENIX_SANITIZE AND CMAKE_SIZEOF_VOID_P EQUAL 8)
     set(parvenix_qemu_filter_colour_conversion_YCbCr422ToYUY2 "-*Large*")
     set(parvenix_qemu_filter_colour_conversion_YUY2ToYCbCr422 "-*Large*")
     set(parvenix_qemu_filter_colour_conversion_YUY2ToYCbCr420 "-*Large*")
+    set(parvenix_qemu_filter_colour_conversion_YUY2ToBGRA32 "-*Large*:*Far*")
+    set(parvenix_qemu_filter_colour_conversion_YUY2ToBGR24 "-*Large*:*Far*")
     foreach(entry IN LISTS parvenix_qemu_models)
       string(REPLACE "|" ";" fields "${entry}")
       list(GET fields 0 model)
@@ -34,7 +36,8 @@ if(PARVENIX_X86 AND NOT PARVENIX_SANITIZE AND CMAKE_SIZEOF_VOID_P EQUAL 8)
       foreach(target colour_conversion_CpuDispatch colour_conversion_YCbCr420ToYUY2
                      colour_conversion_YCbCr420ToBGR24 colour_conversion_ConversionTable
                      colour_conversion_YCbCr422ToYUY2 colour_conversion_YUY2ToYCbCr422
-                     colour_conversion_YUY2ToYCbCr420)
+                     colour_conversion_YUY2ToYCbCr420 colour_conversion_YUY2ToBGRA32
+                     colour_conversion_YUY2ToBGR24)
         if(TARGET ${target})
           set(test_name "colour_conversion.qemu.${model_name}.${target}")
           add_test(NAME ${test_name}

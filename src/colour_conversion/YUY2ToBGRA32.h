@@ -1,0 +1,43 @@
+// Row F of the conversion table: packed YUY2 to packed BGRA32, one variant
+// for level 1 (level 0 runs the scalar rule), one for levels 2 and 3, one for
+// 4 and one for 5, all giving the bytes of ConvertYUY2ToBGRA32Scalar.
+//
+// Each takes (source, source step, destination, destination step, width,
+// height, alpha) and returns -8 for a null source or destination, -6 for a
+// width below 2 or a height below 1 (nothing written in both cases), else 0
+// with every row converted, an odd width included. A row reads exactly its
+// 2 * width source bytes and writes exactly its 4 * width destination bytes.
+#ifndef PARVENIX_COLOUR_CONVERSION_YUY2_TO_BGRA32_H
+#define PARVENIX_COLOUR_CONVERSION_YUY2_TO_BGRA32_H
+
+#include <cstdint>
+
+#include "colour_conversion/ColorConvert.h"
+
+#if PARVENIX_HAVE_X86_KERNELS
+
+ConvertStatus ConvertYUY2ToBGRA32Variant1(const uint8_t* source, int32_t source_step,
+                                          uint8_t* destination, int32_t destination_step,
+                                          int32_t width, int32_t height, uint8_t alpha);
+ConvertStatus ConvertYUY2ToBGRA32Variant2(const uint8_t* source, int32_t source_step,
+                                          uint8_t* destination, int32_t destination_step,
+                                          int32_t width, int32_t height, uint8_t alpha);
+ConvertStatus ConvertYUY2ToBGRA32Variant3(const uint8_t* source, int32_t source_step,
+                                          uint8_t* destination, int32_t destination_step,
+                                          int32_t width, int32_t height, uint8_t alpha);
+ConvertStatus ConvertYUY2ToBGRA32Variant4(const uint8_t* source, int32_t source_step,
+                                          uint8_t* destination, int32_t destination_step,
+                                          int32_t width, int32_t height, uint8_t alpha);
+
+// The row kernels: `width` pixels (at least 2) of one row.
+void YUY2ToBGRA32Row_SSE2(const uint8_t* source, uint8_t* destination, int32_t width,
+                          uint8_t alpha);
+void YUY2ToBGRA32Row_SSSE3(const uint8_t* source, uint8_t* destination, int32_t width,
+                           uint8_t alpha);
+void YUY2ToBGRA32Row_SSE41(const uint8_t* source, uint8_t* destination, int32_t width,
+                           uint8_t alpha);
+void YUY2ToBGRA32Row_AVX(const uint8_t* source, uint8_t* destination, int32_t width, uint8_t alpha);
+
+#endif
+
+#endif
