@@ -24,7 +24,7 @@ reference="$PWD/$linux/tests/windows_reference_host"
 
 echo "=== windows: configure and build"
 sh scripts/build-windows.sh "$dir" > "$dir.build.log" 2>&1 || { tail -50 "$dir.build.log"; exit 1; }
-cmake "$dir" -DPARVENIX_LINUX_REFERENCE_HOST="$reference" > /dev/null
+cmake "$dir" -DPARVENIX_BUILD_TESTS=ON -DPARVENIX_LINUX_REFERENCE_HOST="$reference" > /dev/null
 cmake --build "$dir" -j "$jobs"
 echo "=== windows: tests under Wine"
 status=0
