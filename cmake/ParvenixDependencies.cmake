@@ -1,3 +1,8 @@
+if(WIN32)
+  include("${CMAKE_CURRENT_LIST_DIR}/ParvenixWindowsDependencies.cmake")
+  return()
+endif()
+
 find_package(PkgConfig REQUIRED)
 
 # XviD ships no pkg-config file.

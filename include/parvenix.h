@@ -57,7 +57,7 @@
 
 #if defined(_WIN32)
 #if defined(PARVENIX_BUILDING)
-#define PX_API __declspec(dllexport)
+#define PX_API /* the module-definition file names the exports */
 #else
 #define PX_API __declspec(dllimport)
 #endif

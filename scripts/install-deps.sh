@@ -1,9 +1,11 @@
 #!/bin/sh
 # Installs, with apt-get, the Debian packages that building, testing and
-# benchmarking need; packages already present are skipped.
+# benchmarking need, or the packages named as arguments; packages already
+# present are skipped.
 set -eu
 
-packages="cmake ninja-build g++ clang libclang-rt-14-dev pkg-config binutils
+packages="$*"
+[ -n "$packages" ] || packages="cmake ninja-build g++ clang libclang-rt-14-dev pkg-config binutils
   libgtest-dev libgmock-dev libbenchmark-dev
   libxvidcore-dev libx264-dev libavcodec-dev libavutil-dev libjpeg62-turbo-dev
   libswscale-dev libyuv-dev libturbojpeg0-dev

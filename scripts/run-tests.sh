@@ -46,6 +46,7 @@ CTEST_SELECT='Thread|Concurrent|Racing|\.GSemaphore\.|\.SemaphoreLock\.' \
 run_build tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPARVENIX_WERROR=ON -DPARVENIX_TSAN=ON \
   -DPARVENIX_BUILD_BENCH=OFF -DPARVENIX_BUILD_EXAMPLES=OFF \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
+sh scripts/test-windows.sh build/ci-release && { echo "--- windows"; sed -n '/tests passed/,$p' build/windows.ctest.log; } >> "$summary"
 
 echo "=== CTest summary"
 cat "$summary"

@@ -171,4 +171,4 @@ PX_API void* PX_CALL PX_MemCopy(void* destination, const void* source, int32_t c
 }  // extern "C"
 
 // The module entry has nothing to do for any reason it is called with.
-int DllMain(void* /*instance*/, uint32_t /*reason*/, void* /*reserved*/) { return 1; }
+PX_MODULE_ENTRY DllMain(void* /*instance*/, uint32_t /*reason*/, void* /*reserved*/) { return 1; }

@@ -7,19 +7,13 @@
 #include <cstdint>
 
 // Stores `value` and returns the value it replaced.
-inline intptr_t InterlockedExchange(intptr_t* target, intptr_t value) {
-  return __atomic_exchange_n(target, value, __ATOMIC_SEQ_CST);
-}
+intptr_t InterlockedExchange(intptr_t* target, intptr_t value);
 
 // Adds 1 and returns the new value.
-inline intptr_t InterlockedIncrement(intptr_t* target) {
-  return __atomic_add_fetch(target, 1, __ATOMIC_SEQ_CST);
-}
+intptr_t InterlockedIncrement(intptr_t* target);
 
 // Subtracts 1 and returns the new value.
-inline intptr_t InterlockedDecrement(intptr_t* target) {
-  return __atomic_sub_fetch(target, 1, __ATOMIC_SEQ_CST);
-}
+intptr_t InterlockedDecrement(intptr_t* target);
 
 // A plain load: one ordinary move on every processor we build for, but
 // declared atomic so that a read racing with the operations above is defined.

@@ -25,8 +25,12 @@ TEST(Clock, LocalTimeMatchesTheCRuntimeOrRefusesAndLeavesTheFields) {
     SCOPED_TRACE(seconds);
     const std::time_t t = static_cast<std::time_t>(seconds);
     std::tm expected{};
-    ASSERT_NE(localtime_r(&t, &expected), nullptr);
     LocalTimeFields fields{};
+    if (localtime_r(&t, &expected) == nullptr) {
+      // Windows' C runtime refuses times before 1970: so must the clock.
+      EXPECT_FALSE(ClockLocalTime(seconds, &fields));
+      continue;
+    }
     ASSERT_TRUE(ClockLocalTime(seconds, &fields));
     EXPECT_EQ(fields.year, expected.tm_year);
     EXPECT_EQ(fields.month, expected.tm_mon);

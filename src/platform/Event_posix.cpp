@@ -1,8 +1,8 @@
 #include "platform/Event.h"
+#include "platform/EventFaults.h"
 
 #include <pthread.h>
 
-#include <atomic>
 #include <new>
 
 struct PlatformEvent {
@@ -10,23 +10,6 @@ struct PlatformEvent {
   pthread_cond_t condition;
   bool set;
 };
-
-namespace {
-
-std::atomic<unsigned> pending_faults{0};
-
-unsigned FaultBit(EventCall call) { return 1u << static_cast<unsigned>(call); }
-
-// True once for each injected fault of this kind; one relaxed load otherwise.
-bool TakeFault(EventCall call) {
-  if (pending_faults.load(std::memory_order_relaxed) == 0) return false;
-  const unsigned bit = FaultBit(call);
-  return (pending_faults.fetch_and(~bit) & bit) != 0;
-}
-
-}  // namespace
-
-void FailNextEventCall(EventCall call) { pending_faults.fetch_or(FaultBit(call)); }
 
 EventHandle CreateAutoResetEvent(bool initially_set) {
   if (TakeFault(EventCall::kCreate)) return nullptr;

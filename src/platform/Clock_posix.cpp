@@ -1,4 +1,5 @@
 #include "platform/Clock.h"
+#include "platform/LocalTimeFields.h"
 
 #include <ctime>
 
@@ -16,12 +17,6 @@ bool ClockLocalTime(int64_t seconds, LocalTimeFields* fields) {
   // The reentrant form: two threads stamping at once must not share one result.
   std::tm local{};
   if (localtime_r(&when, &local) == nullptr) return false;
-  fields->year = local.tm_year;
-  fields->month = local.tm_mon;
-  fields->day = local.tm_mday;
-  fields->hour = local.tm_hour;
-  fields->minute = local.tm_min;
-  fields->second = local.tm_sec;
-  fields->weekday = local.tm_wday;
+  CopyLocalTime(local, fields);
   return true;
 }
