@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <climits>
 #include <cstdint>
 #include <ctime>
@@ -211,6 +212,10 @@ TEST_F(LogFileTest, DirectAppendsRacingTrimsAreAllKept) {
   while (!__atomic_load_n(&done, __ATOMIC_ACQUIRE)) {
     ASSERT_TRUE(Log().Trim(1, INT32_MAX));
     ++trims;
+    // A log trims once in a hundred writes. Trims back to back, as fast as
+    // the file can be rewritten, would leave the appender only the moments
+    // between a release and the next hold, which a slow build may never hit.
+    std::this_thread::sleep_for(std::chrono::microseconds(200));
   }
   appender.join();
   std::string expected = "start\r\n";
