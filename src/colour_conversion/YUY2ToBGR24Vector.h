@@ -1,12 +1,14 @@
 // The body of the YUY2 to BGR24 row kernels, written once with SSE2
-// intrinsics. Only the per-instruction-set files include it, each with its
+// intrinsics (SSSE3 and SSE4.1 ones where the including file is compiled for
+// them). Only the per-instruction-set files include it, each with its
 // own compiler flags, so everything here has internal linkage: no copy built
 // for one instruction set can stand in for another's at link time.
 //
 // Every complete pair is computed in the 13-bit form (see
-// YUY2ToBGR24Scalar.h), in the output's own interleaved order: each group of
-// eight output bytes is one vector of eight words, one per byte, in the
-// repeating order B, G, R, so a group starts with B, R or G. Word shuffles
+// YUY2ToBGR24Scalar.h). Without SSE4.1 it is computed in the output's own
+// interleaved order: each group of eight output bytes is one vector of eight
+// words, one per byte, in the repeating order B, G, R, so a group starts
+// with B, R or G. Word shuffles
 // put each pixel's Y' and its pair's term for the byte's colour into every
 // word, and one sum and one shift make the bytes; no pixel is ever packed
 // from 4 bytes to 3. No sum of 8-bit samples comes near the 16-bit limits,
@@ -19,7 +21,127 @@
 #include "colour_conversion/YUY2ToBGR24Scalar.h"
 #include "colour_conversion/YUY2ToRGBVector.h"
 
+#if defined(__SSE4_1__)
+#include <smmintrin.h>
+#endif
+
 namespace {
+
+#if defined(__SSE4_1__)
+
+// With SSE4.1 the pairs' values are summed where they already line up and
+// interleaved as bytes, which takes fewer operations than spreading Y' and
+// the terms into the output's order word by word. For each pair k, with y0
+// and y1 the Y' of its left and right pixel, three word vectors hold
+//   first:  y0 + blue term, y1 + red term  (B of pixel 2k, R of pixel 2k + 1)
+//   second: y1 + blue term, y0 + red term  (B of pixel 2k + 1, R of pixel 2k)
+//   third:  y0 + green sum, y1 + green sum (G of both pixels)
+// so that only Y' and the green products need swapping within each pair.
+struct PairSums {
+  __m128i first, second, third;
+};
+
+// Sixteen source bytes (pixels 0-7, pairs 0-3), the sums already rounded
+// and shifted: the + 8 rides on Y', so the shift is arithmetic.
+inline PairSums ConvertPairSums(__m128i yuy2) {
+  const __m128i luma = _mm_add_epi16(
+      _mm_mulhi_epi16(LumaInputs(yuy2), _mm_set1_epi16(2 * 9535)), _mm_set1_epi16(8));
+  const __m128i chroma = ChromaInputs(yuy2);
+  const __m128i br = _mm_mulhi_epi16(chroma, CbCrPair(16523, 13074));
+  // The negative coefficients go into the products, as the form has them.
+  const __m128i g_parts = _mm_mulhi_epi16(chroma, CbCrPair(-3211, -6660));
+  const __m128i swap = _mm_setr_epi8(2, 3, 0, 1, 6, 7, 4, 5, 10, 11, 8, 9, 14, 15, 12, 13);
+  const __m128i g = _mm_adds_epi16(g_parts, _mm_shuffle_epi8(g_parts, swap));
+  PairSums out;
+  out.first = _mm_srai_epi16(_mm_adds_epi16(luma, br), 4);
+  out.second = _mm_srai_epi16(_mm_adds_epi16(_mm_shuffle_epi8(luma, swap), br), 4);
+  out.third = _mm_srai_epi16(_mm_adds_epi16(luma, g), 4);
+  return out;
+}
+
+// Output byte offset (0-47 in a block of 16 pixels) of byte i of the packed
+// first (kind 0), second (1) and third (2) vectors. Within each kind the 16
+// offsets differ modulo 16 (3 is prime to 16), so one byte shuffle puts each
+// byte at its place in whichever output vector it belongs to, and two
+// blends per output vector pick the kind.
+constexpr int PairSumOffset(int kind, int i) {
+  if (kind == 0) return i % 2 == 0 ? 3 * i : 3 * i + 2;
+  if (kind == 1) return i % 2 == 0 ? 3 * i + 3 : 3 * i - 1;
+  return 3 * i + 1;
+}
+
+struct InterleaveMasks {
+  alignas(16) int8_t place[3][16];
+  // [output vector][0]: bytes taken from the second kind, [1]: from the third.
+  alignas(16) int8_t pick[3][2][16];
+  constexpr InterleaveMasks() : place(), pick() {
+    for (int kind = 0; kind < 3; ++kind) {
+      for (int i = 0; i < 16; ++i) {
+        const int offset = PairSumOffset(kind, i);
+        place[kind][offset % 16] = static_cast<int8_t>(i);
+        if (kind > 0) pick[offset / 16][kind - 1][offset % 16] = static_cast<int8_t>(-128);
+      }
+    }
+  }
+};
+constexpr InterleaveMasks kInterleaveMasks;
+
+inline __m128i MaskVector(const int8_t* mask) {
+  return _mm_load_si128(reinterpret_cast<const __m128i*>(mask));
+}
+
+struct Bgr24Block {
+  __m128i first, second, third;
+};
+
+// Pixels 0-7 from a and 8-15 from b as 48 output bytes; packuswb clamps to
+// 0..255. With b equal to a, the first 24 bytes are those of pixels 0-7.
+inline Bgr24Block InterleavePairSums(const PairSums& a, const PairSums& b) {
+  const __m128i k0 = _mm_shuffle_epi8(_mm_packus_epi16(a.first, b.first),
+                                      MaskVector(kInterleaveMasks.place[0]));
+  const __m128i k1 = _mm_shuffle_epi8(_mm_packus_epi16(a.second, b.second),
+                                      MaskVector(kInterleaveMasks.place[1]));
+  const __m128i k2 = _mm_shuffle_epi8(_mm_packus_epi16(a.third, b.third),
+                                      MaskVector(kInterleaveMasks.place[2]));
+  Bgr24Block out;
+  out.first = _mm_blendv_epi8(_mm_blendv_epi8(k0, k1, MaskVector(kInterleaveMasks.pick[0][0])),
+                              k2, MaskVector(kInterleaveMasks.pick[0][1]));
+  out.second = _mm_blendv_epi8(_mm_blendv_epi8(k0, k1, MaskVector(kInterleaveMasks.pick[1][0])),
+                               k2, MaskVector(kInterleaveMasks.pick[1][1]));
+  out.third = _mm_blendv_epi8(_mm_blendv_epi8(k0, k1, MaskVector(kInterleaveMasks.pick[2][0])),
+                              k2, MaskVector(kInterleaveMasks.pick[2][1]));
+  return out;
+}
+
+// One row: blocks of 16 pixels, then one of 8 when 8 or more remain, in the
+// vector code; the last pairs and an odd last pixel in plain code. Every
+// load and store lies within the row's 2 * width source and 3 * width
+// destination bytes, so rows need no slack.
+inline void ConvertBgr24Row(const uint8_t* source, uint8_t* destination, int32_t width) {
+  int32_t x = 0;
+  for (; x + 16 <= width; x += 16) {
+    // The destination lines ahead, asked for in time: a prefetch never
+    // faults, so one past the row's end costs nothing.
+    __builtin_prefetch(destination + 3 * x + 768, 1, 3);
+    const PairSums a = ConvertPairSums(Load16(source + 2 * x));
+    const PairSums b = ConvertPairSums(Load16(source + 2 * x + 16));
+    const Bgr24Block out = InterleavePairSums(a, b);
+    uint8_t* d = destination + 3 * x;
+    Store16(d, out.first);
+    Store16(d + 16, out.second);
+    Store16(d + 32, out.third);
+  }
+  if (x + 8 <= width) {
+    const PairSums a = ConvertPairSums(Load16(source + 2 * x));
+    const Bgr24Block out = InterleavePairSums(a, a);
+    Store16(destination + 3 * x, out.first);
+    Store8(destination + 3 * x + 16, out.second);
+    x += 8;
+  }
+  YUY2ToBGR24ScalarPart(source, destination, x, width);
+}
+
+#else
 
 // The three groups (24 output bytes) of eight pixels, shifted and ready to pack.
 struct Bgr24Groups {
@@ -164,6 +286,8 @@ inline void ConvertBgr24Row(const uint8_t* source, uint8_t* destination, int32_t
   }
   YUY2ToBGR24ScalarPart(source, destination, x, width);
 }
+
+#endif
 
 }  // namespace
 
