@@ -27,6 +27,11 @@
 
 namespace {
 
+// 48 output bytes: those of 16 pixels, or in the first 24 those of 8.
+struct Bgr24Block {
+  __m128i first, second, third;
+};
+
 #if defined(__SSE4_1__)
 
 // With SSE4.1 the pairs' values are summed where they already line up and
@@ -90,10 +95,6 @@ inline __m128i MaskVector(const int8_t* mask) {
   return _mm_load_si128(reinterpret_cast<const __m128i*>(mask));
 }
 
-struct Bgr24Block {
-  __m128i first, second, third;
-};
-
 // Pixels 0-7 from a and 8-15 from b as 48 output bytes; packuswb clamps to
 // 0..255. With b equal to a, the first 24 bytes are those of pixels 0-7.
 inline Bgr24Block InterleavePairSums(const PairSums& a, const PairSums& b) {
@@ -113,32 +114,13 @@ inline Bgr24Block InterleavePairSums(const PairSums& a, const PairSums& b) {
   return out;
 }
 
-// One row: blocks of 16 pixels, then one of 8 when 8 or more remain, in the
-// vector code; the last pairs and an odd last pixel in plain code. Every
-// load and store lies within the row's 2 * width source and 3 * width
-// destination bytes, so rows need no slack.
-inline void ConvertBgr24Row(const uint8_t* source, uint8_t* destination, int32_t width) {
-  int32_t x = 0;
-  for (; x + 16 <= width; x += 16) {
-    // The destination lines ahead, asked for in time: a prefetch never
-    // faults, so one past the row's end costs nothing.
-    __builtin_prefetch(destination + 3 * x + 768, 1, 3);
-    const PairSums a = ConvertPairSums(Load16(source + 2 * x));
-    const PairSums b = ConvertPairSums(Load16(source + 2 * x + 16));
-    const Bgr24Block out = InterleavePairSums(a, b);
-    uint8_t* d = destination + 3 * x;
-    Store16(d, out.first);
-    Store16(d + 16, out.second);
-    Store16(d + 32, out.third);
-  }
-  if (x + 8 <= width) {
-    const PairSums a = ConvertPairSums(Load16(source + 2 * x));
-    const Bgr24Block out = InterleavePairSums(a, a);
-    Store16(destination + 3 * x, out.first);
-    Store8(destination + 3 * x + 16, out.second);
-    x += 8;
-  }
-  YUY2ToBGR24ScalarPart(source, destination, x, width);
+inline Bgr24Block ConvertSixteen(const uint8_t* source) {
+  return InterleavePairSums(ConvertPairSums(Load16(source)), ConvertPairSums(Load16(source + 16)));
+}
+
+inline Bgr24Block ConvertEight(const uint8_t* source) {
+  const PairSums a = ConvertPairSums(Load16(source));
+  return InterleavePairSums(a, a);
 }
 
 #else
@@ -228,7 +210,7 @@ inline __m128i RoundAndShift(__m128i v) {
 }
 
 // Sixteen source bytes: pixels 0-7, pairs 0-3, output bytes 0-23.
-inline Bgr24Groups ConvertEight(__m128i yuy2) {
+inline Bgr24Groups ConvertEightGroups(__m128i yuy2) {
   // Y' = mulhigh((Y - 16) * 128, 9535), of pixels 0-7.
   __m128i luma = _mm_mulhi_epi16(LumaInputs(yuy2), _mm_set1_epi16(2 * 9535));
 #if !defined(__SSSE3__)
@@ -261,33 +243,46 @@ inline Bgr24Groups ConvertEight(__m128i yuy2) {
   return out;
 }
 
+// packuswb clamps to 0..255.
+inline Bgr24Block ConvertSixteen(const uint8_t* source) {
+  const Bgr24Groups a = ConvertEightGroups(Load16(source));
+  const Bgr24Groups b = ConvertEightGroups(Load16(source + 16));
+  return {_mm_packus_epi16(a.first, a.second), _mm_packus_epi16(a.third, b.first),
+          _mm_packus_epi16(b.second, b.third)};
+}
+
+inline Bgr24Block ConvertEight(const uint8_t* source) {
+  const Bgr24Groups a = ConvertEightGroups(Load16(source));
+  const __m128i third = _mm_packus_epi16(a.third, a.third);
+  return {_mm_packus_epi16(a.first, a.second), third, third};
+}
+
+#endif
+
 // One row: blocks of 16 pixels, then one of 8 when 8 or more remain, in the
-// vector code; the last pairs and an odd last pixel in plain code. packuswb
-// clamps to 0..255. Every load and store lies within the row's 2 * width
-// source and 3 * width destination bytes, so rows need no slack.
+// vector code; the last pairs and an odd last pixel in plain code. Every
+// load and store lies within the row's 2 * width source and 3 * width
+// destination bytes, so rows need no slack.
 inline void ConvertBgr24Row(const uint8_t* source, uint8_t* destination, int32_t width) {
   int32_t x = 0;
   for (; x + 16 <= width; x += 16) {
     // The destination lines ahead, asked for in time: a prefetch never
     // faults, so one past the row's end costs nothing.
     __builtin_prefetch(destination + 3 * x + 768, 1, 3);
-    const Bgr24Groups a = ConvertEight(Load16(source + 2 * x));
-    const Bgr24Groups b = ConvertEight(Load16(source + 2 * x + 16));
+    const Bgr24Block out = ConvertSixteen(source + 2 * x);
     uint8_t* d = destination + 3 * x;
-    Store16(d, _mm_packus_epi16(a.first, a.second));
-    Store16(d + 16, _mm_packus_epi16(a.third, b.first));
-    Store16(d + 32, _mm_packus_epi16(b.second, b.third));
+    Store16(d, out.first);
+    Store16(d + 16, out.second);
+    Store16(d + 32, out.third);
   }
   if (x + 8 <= width) {
-    const Bgr24Groups a = ConvertEight(Load16(source + 2 * x));
-    Store16(destination + 3 * x, _mm_packus_epi16(a.first, a.second));
-    Store8(destination + 3 * x + 16, _mm_packus_epi16(a.third, a.third));
+    const Bgr24Block out = ConvertEight(source + 2 * x);
+    Store16(destination + 3 * x, out.first);
+    Store8(destination + 3 * x + 16, out.second);
     x += 8;
   }
   YUY2ToBGR24ScalarPart(source, destination, x, width);
 }
-
-#endif
 
 }  // namespace
 
