@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "colour_conversion/VectorLoadStore.h"
 #include "colour_conversion/YCbCr420ToYUY2Scalar.h"
 
 namespace {
@@ -36,23 +37,6 @@ inline Yuy2RowPair Yuy2RowPairAt(const uint8_t* const planes[3], const int32_t s
   return rows;
 }
 
-template <bool kAligned>
-inline __m128i Load16(const uint8_t* p) {
-  const __m128i* v = reinterpret_cast<const __m128i*>(p);
-  return kAligned ? _mm_load_si128(v) : _mm_loadu_si128(v);
-}
-
-// Streaming stores bypass the caches; they need 16-byte aligned addresses.
-template <bool kStream>
-inline void Store16(uint8_t* p, __m128i v) {
-  __m128i* d = reinterpret_cast<__m128i*>(p);
-  if (kStream) {
-    _mm_stream_si128(d, v);
-  } else {
-    _mm_storeu_si128(d, v);
-  }
-}
-
 // Asks for the destination lines some way ahead: with two rows written at
 // once the processor's own prefetch falls behind once the picture outgrows the
 // caches. A prefetch reads nothing and cannot fault, wherever it points.
@@ -76,10 +60,10 @@ inline void Yuy2Block32(const Yuy2RowPair& rows, int32_t x) {
     const __m128i y_lo = Load16<kAligned>(luma[r] + x);
     const __m128i y_hi = Load16<kAligned>(luma[r] + x + 16);
     uint8_t* d = out[r] + 2 * x;
-    Store16<kStream>(d, _mm_unpacklo_epi8(y_lo, chroma_lo));
-    Store16<kStream>(d + 16, _mm_unpackhi_epi8(y_lo, chroma_lo));
-    Store16<kStream>(d + 32, _mm_unpacklo_epi8(y_hi, chroma_hi));
-    Store16<kStream>(d + 48, _mm_unpackhi_epi8(y_hi, chroma_hi));
+    StreamOrStore16<kStream>(d, _mm_unpacklo_epi8(y_lo, chroma_lo));
+    StreamOrStore16<kStream>(d + 16, _mm_unpackhi_epi8(y_lo, chroma_lo));
+    StreamOrStore16<kStream>(d + 32, _mm_unpacklo_epi8(y_hi, chroma_hi));
+    StreamOrStore16<kStream>(d + 48, _mm_unpackhi_epi8(y_hi, chroma_hi));
   }
 }
 
@@ -93,10 +77,10 @@ inline void Yuy2Block16(const Yuy2RowPair& rows, int32_t x) {
   const __m128i chroma = _mm_unpacklo_epi8(byte1, byte3);
   const __m128i y0 = Load16<kAligned>(rows.luma0 + x);
   const __m128i y1 = Load16<kAligned>(rows.luma1 + x);
-  Store16<kStream>(rows.destination0 + 2 * x, _mm_unpacklo_epi8(y0, chroma));
-  Store16<kStream>(rows.destination0 + 2 * x + 16, _mm_unpackhi_epi8(y0, chroma));
-  Store16<kStream>(rows.destination1 + 2 * x, _mm_unpacklo_epi8(y1, chroma));
-  Store16<kStream>(rows.destination1 + 2 * x + 16, _mm_unpackhi_epi8(y1, chroma));
+  StreamOrStore16<kStream>(rows.destination0 + 2 * x, _mm_unpacklo_epi8(y0, chroma));
+  StreamOrStore16<kStream>(rows.destination0 + 2 * x + 16, _mm_unpackhi_epi8(y0, chroma));
+  StreamOrStore16<kStream>(rows.destination1 + 2 * x, _mm_unpacklo_epi8(y1, chroma));
+  StreamOrStore16<kStream>(rows.destination1 + 2 * x + 16, _mm_unpackhi_epi8(y1, chroma));
 }
 
 // The whole picture, width and height even. The cached form goes from the

@@ -35,14 +35,14 @@ inline void Yuy2Block32Paired(const Yuy2RowPair& rows, int32_t x) {
   }
   uint8_t* d0 = rows.destination0 + 2 * x;
   uint8_t* d1 = rows.destination1 + 2 * x;
-  Store16<kStream>(d0, _mm_unpacklo_epi8(y0_lo, chroma_lo));
-  Store16<kStream>(d1, _mm_unpacklo_epi8(y1_lo, chroma_lo));
-  Store16<kStream>(d0 + 16, _mm_unpackhi_epi8(y0_lo, chroma_lo));
-  Store16<kStream>(d1 + 16, _mm_unpackhi_epi8(y1_lo, chroma_lo));
-  Store16<kStream>(d0 + 32, _mm_unpacklo_epi8(y0_hi, chroma_hi));
-  Store16<kStream>(d1 + 32, _mm_unpacklo_epi8(y1_hi, chroma_hi));
-  Store16<kStream>(d0 + 48, _mm_unpackhi_epi8(y0_hi, chroma_hi));
-  Store16<kStream>(d1 + 48, _mm_unpackhi_epi8(y1_hi, chroma_hi));
+  StreamOrStore16<kStream>(d0, _mm_unpacklo_epi8(y0_lo, chroma_lo));
+  StreamOrStore16<kStream>(d1, _mm_unpacklo_epi8(y1_lo, chroma_lo));
+  StreamOrStore16<kStream>(d0 + 16, _mm_unpackhi_epi8(y0_lo, chroma_lo));
+  StreamOrStore16<kStream>(d1 + 16, _mm_unpackhi_epi8(y1_lo, chroma_lo));
+  StreamOrStore16<kStream>(d0 + 32, _mm_unpacklo_epi8(y0_hi, chroma_hi));
+  StreamOrStore16<kStream>(d1 + 32, _mm_unpacklo_epi8(y1_hi, chroma_hi));
+  StreamOrStore16<kStream>(d0 + 48, _mm_unpackhi_epi8(y0_hi, chroma_hi));
+  StreamOrStore16<kStream>(d1 + 48, _mm_unpackhi_epi8(y1_hi, chroma_hi));
 }
 
 template <bool kStream>

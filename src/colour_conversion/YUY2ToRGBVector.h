@@ -12,13 +12,9 @@
 
 #include <cstdint>
 
-namespace {
+#include "colour_conversion/VectorLoadStore.h"
 
-inline __m128i Load16(const uint8_t* p) {
-  return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-}
-inline void Store16(uint8_t* p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
-inline void Store8(uint8_t* p, __m128i v) { _mm_storel_epi64(reinterpret_cast<__m128i*>(p), v); }
+namespace {
 
 // A coefficient for the even words (Cb) and one for the odd words (Cr).
 inline __m128i CbCrPair(int16_t for_cb, int16_t for_cr) {

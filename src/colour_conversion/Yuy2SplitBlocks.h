@@ -15,28 +15,11 @@
 #include <cstdint>
 #include <cstring>
 
+#include "colour_conversion/VectorLoadStore.h"
 #include "colour_conversion/YUY2ToYCbCr420Scalar.h"
 #include "colour_conversion/YUY2ToYCbCr422Scalar.h"
 
 namespace {
-
-template <bool kAligned>
-inline __m128i Load16(const uint8_t* p) {
-  const __m128i* v = reinterpret_cast<const __m128i*>(p);
-  return kAligned ? _mm_load_si128(v) : _mm_loadu_si128(v);
-}
-
-template <bool kAligned>
-inline void Store16(uint8_t* p, __m128i v) {
-  __m128i* d = reinterpret_cast<__m128i*>(p);
-  if (kAligned) {
-    _mm_store_si128(d, v);
-  } else {
-    _mm_storeu_si128(d, v);
-  }
-}
-
-inline void Store8(uint8_t* p, __m128i v) { _mm_storel_epi64(reinterpret_cast<__m128i*>(p), v); }
 
 inline void Store4(uint8_t* p, __m128i v) {
   const int32_t low = _mm_cvtsi128_si32(v);
