@@ -10,14 +10,7 @@
 #include <io.h>
 #include <stdlib.h>
 #include <string.h>
-/* The tests' own names (byte, min, max) stay free of Windows' macros and types. */
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
+#include "lean_windows.h"
 
 #define _SC_PAGESIZE 30
 

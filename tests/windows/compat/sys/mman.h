@@ -7,14 +7,7 @@
 #pragma GCC system_header
 
 #include <stddef.h>
-/* The tests' own names (byte, min, max) stay free of Windows' macros and types. */
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
+#include "../lean_windows.h"
 
 #define PROT_NONE 0
 #define PROT_READ 1
