@@ -31,8 +31,9 @@ find_package(Threads REQUIRED)
 set(CMAKE_RUNTIME_OUTPUT_DIRECTORY "${PROJECT_BINARY_DIR}/bin")
 file(COPY ${PARVENIX_WINDOWS_CODEC_DLLS} DESTINATION "${PROJECT_BINARY_DIR}/bin")
 
-# The compiler's runtime (libgcc, libstdc++, winpthread) goes into every
-# module and program, so that none needs the compiler's DLLs beside it.
+# The compiler's runtime (libgcc, libstdc++ and, in the POSIX thread model's
+# build of the unit tests, winpthread) goes into every module and program, so
+# that none needs the compiler's DLLs beside it.
 add_link_options(-static-libgcc -static-libstdc++ -static)
 
 # GoogleTest for the tests, from the source that Debian's googletest package

@@ -1,3 +1,15 @@
+# Which tests a Windows build runs. The build with the "win32" thread model,
+# the one that ships Parvenix.dll, runs the hosts of tests/windows/ against
+# that very module. The unit tests start threads through std::thread, which
+# only the "posix" model's runtime has: scripts/test-windows.sh runs them in a
+# second build with that model, which links the library's objects into each
+# test program.
+if(PARVENIX_MINGW_THREADS STREQUAL "posix")
+  set(PARVENIX_WINDOWS_UNIT_TESTS ON)
+else()
+  set(PARVENIX_WINDOWS_UNIT_TESTS OFF)
+endif()
+
 # The tests of the Windows module run under Wine: CMake's cross-compiling
 # emulator is a wrapper that gives every run this build's own Wine prefix.
 set(PARVENIX_WINEPREFIX "${PROJECT_BINARY_DIR}/wine-prefix")

@@ -40,7 +40,8 @@ installed_version() { dpkg-query -W -f='${Version}' "$1"; }
 x264_version=$(installed_version libx264-dev)
 ffmpeg_version=$(installed_version libavcodec-dev)
 jpeg_version=$(installed_version libjpeg62-turbo-dev)
-recipe=$(sha256sum "$0" | cut -c1-12)
+recipe=$(sha256sum < "$0")
+recipe=$(printf '%.12s' "$recipe")
 upstream=""
 [ -z "$x264_tarball$ffmpeg_tarball$jpeg_tarball" ] || upstream=_upstream
 key=$(printf 'x264-%s_ffmpeg-%s_libjpeg-turbo-%s_xvid-1.3.7_%s%s' \
@@ -54,14 +55,29 @@ if [ -f "$prefix/.complete" ]; then
   exit 0
 fi
 
+# Stops with what is wrong with a tarball and how to give the right one:
+# check_tarball PATH SHA256 RELEASE VARIABLE
 check_tarball() {
-  echo "$2  $1" | sha256sum -c --quiet - > /dev/null 2>&1 ||
-    { echo "windows-deps: $1 is missing or not $3" >&2; exit 1; }
+  if [ ! -f "$1" ]; then
+    problem="there is no file $1"
+  elif ! actual=$(sha256sum < "$1"); then
+    problem="$1 cannot be read"
+  elif [ "$(printf '%.64s' "$actual")" != "$2" ]; then
+    problem="$1 is not $3: its SHA-256 is $(printf '%.64s' "$actual")"
+  else
+    return 0
+  fi
+  echo "windows-deps: the source tarball of $3 is needed: $problem." >&2
+  echo "windows-deps: put it there, or name it in $4; its SHA-256 must be $2." >&2
+  exit 1
 }
-check_tarball "$xvid_tarball" "$xvid_sha256" "XviD 1.3.7"
-[ -z "$x264_tarball" ] || check_tarball "$x264_tarball" "$x264_sha256" "x264 0.164.3095+gitbaee400"
-[ -z "$ffmpeg_tarball" ] || check_tarball "$ffmpeg_tarball" "$ffmpeg_sha256" "FFmpeg 5.1.9"
-[ -z "$jpeg_tarball" ] || check_tarball "$jpeg_tarball" "$jpeg_sha256" "libjpeg-turbo 2.1.5"
+check_tarball "$xvid_tarball" "$xvid_sha256" "XviD 1.3.7" PARVENIX_XVID_TARBALL
+[ -z "$x264_tarball" ] ||
+  check_tarball "$x264_tarball" "$x264_sha256" "x264 0.164.3095+gitbaee400" PARVENIX_X264_TARBALL
+[ -z "$ffmpeg_tarball" ] ||
+  check_tarball "$ffmpeg_tarball" "$ffmpeg_sha256" "FFmpeg 5.1.9" PARVENIX_FFMPEG_TARBALL
+[ -z "$jpeg_tarball" ] ||
+  check_tarball "$jpeg_tarball" "$jpeg_sha256" "libjpeg-turbo 2.1.5" PARVENIX_JPEG_TARBALL
 
 # Libraries of other versions or an older recipe are not used again.
 rm -rf "$cache"/x264-* "$cache/work"
@@ -97,7 +113,8 @@ CC="$host-gcc-posix"
 static_runtime="-static-libgcc -static"
 
 build_xvid() {
-  cd "$work" && tar xjf "$xvid_tarball"
+  cd "$work"
+  tar xjf "$xvid_tarball"
   cd "$work"/xvidcore-1.3.7/build/generic
   ./bootstrap.sh
   ./configure --host="$host" --prefix="$prefix" CC="$CC" CFLAGS="-O2"

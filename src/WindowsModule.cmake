@@ -5,7 +5,10 @@ set_target_properties(Parvenix PROPERTIES
   PREFIX ""
   OUTPUT_NAME Parvenix
   LINK_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/Parvenix.def")
-target_sources(Parvenix PRIVATE "${CMAKE_CURRENT_SOURCE_DIR}/Parvenix.def")
+target_sources(Parvenix PRIVATE "${CMAKE_CURRENT_SOURCE_DIR}/Parvenix.def"
+  "${CMAKE_CURRENT_SOURCE_DIR}/platform/ModuleAllocation_win32.cpp")
+parvenix_warnings(Parvenix)
+target_compile_options(Parvenix PRIVATE -fno-exceptions)
 target_link_options(Parvenix PRIVATE "LINKER:--no-undefined" "LINKER:--exclude-all-symbols")
 
 # The import library for hosts that link at build time. A MinGW host's call

@@ -2,35 +2,30 @@
 
 #include <atomic>
 
+#include "Library/OnceFlag.h"
+
 extern "C" {
 #include <libavcodec/avcodec.h>
 }
 
 namespace {
 
-std::atomic<bool> registered{false};
+OnceFlag registration;
 std::atomic<int> registration_count{0};
 
-bool Register() {
+void Register() {
   // From libavcodec 58.10 on, every codec is known without registration, and
   // the call is gone from major version 59.
 #if LIBAVCODEC_VERSION_INT < AV_VERSION_INT(58, 10, 100)
   avcodec_register_all();
 #endif
   registration_count.fetch_add(1, std::memory_order_relaxed);
-  registered.store(true, std::memory_order_release);
-  return true;
 }
 
 }  // namespace
 
-bool AvcodecRegistered() { return registered.load(std::memory_order_acquire); }
+bool AvcodecRegistered() { return registration.Done(); }
 
-void RegisterAvcodecOnce() {
-  // The first caller runs the registration; one racing it waits until it is
-  // done (a function-local static is initialised exactly once).
-  static const bool done = Register();
-  (void)done;
-}
+void RegisterAvcodecOnce() { registration.Run(Register); }
 
 int AvcodecRegistrationCount() { return registration_count.load(std::memory_order_relaxed); }

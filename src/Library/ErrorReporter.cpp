@@ -8,6 +8,7 @@
 #include "Library/LogFile.h"
 #include "Library/SemaphoreLock.h"
 #include "Library/StartupObjects.h"
+#include "platform/Thread.h"
 
 std::atomic<uint8_t> OutOfMemoryFlag{0};
 OutOfMemoryHandler ErrorReporter::previous_handler_ = nullptr;
@@ -20,8 +21,12 @@ namespace {
 constexpr int32_t kMessageBuffer = 1024;
 constexpr int32_t kExceptionHandler = 3;
 
-// Set while this thread is inside ShowError.
-thread_local bool showing_error = false;
+// The thread inside ShowError, 0 for none. Only the thread that holds the
+// class semaphore writes it, so a thread finds its own number here only when
+// it came back into ShowError from inside it. A number rather than a
+// thread-local flag: the Windows module's runtime gives no thread-local slot
+// back when the module is unloaded.
+std::atomic<uint32_t> showing_thread{0};
 
 }  // namespace
 
@@ -32,12 +37,13 @@ ErrorReporter::~ErrorReporter() {
 }
 
 bool ErrorReporter::ShowError(const char* text) {
-  if (showing_error) return false;
+  const uint32_t self = CurrentThreadId();
+  if (showing_thread.load(std::memory_order_relaxed) == self) return false;
   if (ClassSemaphore() == nullptr) program_bug(__FILE__, __LINE__);
   SemaphoreLock lock(ClassSemaphore(), __FILE__, __LINE__);
-  showing_error = true;
+  showing_thread.store(self, std::memory_order_relaxed);
   const bool shown = MessageHandlers[kExceptionHandler](text);
-  showing_error = false;
+  showing_thread.store(0, std::memory_order_relaxed);
   return shown;
 }
 

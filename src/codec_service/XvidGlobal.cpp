@@ -2,13 +2,18 @@
 
 #include <xvid.h>
 
-#include <mutex>
+#include "Library/OnceFlag.h"
 
 int32_t XvidInitCount = 0;
 
+namespace {
+
+OnceFlag xvid_initialised;
+
+}  // namespace
+
 void InitXvidOnce() {
-  static std::once_flag once;
-  std::call_once(once, [] {
+  xvid_initialised.Run([] {
     ++XvidInitCount;
     xvid_gbl_init_t init{};
     init.version = kXvidApiVersion;

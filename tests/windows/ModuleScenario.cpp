@@ -316,6 +316,10 @@ int EncodeStreams(const ModuleFunctions& px, const std::string& dir) {
   return failures;
 }
 
+int RoundTrips(const ModuleFunctions& px, const std::string& dir) {
+  return EncodeMpeg4(px, kMpeg4Inputs[0], dir) + EncodeH264(px, dir);
+}
+
 int DecodeStreams(const ModuleFunctions& px, const std::string& dir,
                   const std::vector<std::string>& jpeg_files, std::FILE* report) {
   int failures = 0;

@@ -46,6 +46,11 @@ int EncodeStreams(const ModuleFunctions& px, const std::string& dir);
 int DecodeStreams(const ModuleFunctions& px, const std::string& dir,
                   const std::vector<std::string>& jpeg_files, std::FILE* report);
 
+// One MPEG-4 round trip from I420 and one H.264 round trip, each decoded back
+// and compared with the clip; the streams go into `dir` as EncodeStreams
+// writes them.
+int RoundTrips(const ModuleFunctions& px, const std::string& dir);
+
 // PX_MemCopy over sizes around the fast copy's threshold and every alignment.
 int RunCopies(const ModuleFunctions& px);
 

@@ -31,7 +31,8 @@ add_test(NAME windows.exports
 # The host finds the functions at run time. Its own code keeps the 16-byte
 # stack alignment that GCC assumes, so that a stack it misaligns on purpose
 # reaches the module as it is.
-add_executable(windows_module_host "${windows_dir}/module_host.cpp" ${windows_scenario_sources})
+list(APPEND windows_host_sources ${windows_scenario_sources} "${windows_dir}/ModuleLoader.cpp")
+add_executable(windows_module_host "${windows_dir}/module_host.cpp" ${windows_host_sources})
 parvenix_warnings(windows_module_host)
 target_include_directories(windows_module_host PRIVATE
   "${CMAKE_CURRENT_SOURCE_DIR}" "${PROJECT_SOURCE_DIR}/examples" "${PROJECT_SOURCE_DIR}/include")
@@ -53,6 +54,26 @@ add_test(NAME windows.host.misaligned_stack
 add_test(NAME windows.host.misuse
   COMMAND sh "${windows_dir}/check_misuse.sh" "${runner}" "${host}" "${PROJECT_SOURCE_DIR}"
           "${CMAKE_CURRENT_BINARY_DIR}/windows_misuse" C.UTF-8 any)
+
+# Loaded and unloaded again and again, the module gives back every
+# thread-local slot, handle and byte it took; it also loads when the host has
+# left it no thread-local slot, and from a folder of its own.
+add_executable(windows_unload_host "${windows_dir}/unload_host.cpp" ${windows_host_sources})
+parvenix_warnings(windows_unload_host)
+target_include_directories(windows_unload_host PRIVATE
+  "${CMAKE_CURRENT_SOURCE_DIR}" "${PROJECT_SOURCE_DIR}/examples" "${PROJECT_SOURCE_DIR}/include")
+add_dependencies(windows_unload_host Parvenix)
+add_test(NAME windows.unload.two_thousand_cycles
+  COMMAND sh -c "rm -rf \"$2\" && mkdir -p \"$2\" && exec \"$0\" \"$1\" cycles 2000 \"$2\""
+          "${runner}" "$<TARGET_FILE:windows_unload_host>" "${CMAKE_CURRENT_BINARY_DIR}/windows_unload_cycles")
+set_tests_properties(windows.unload.two_thousand_cycles PROPERTIES TIMEOUT 900)
+foreach(left 1 0)
+  add_test(NAME windows.unload.thread_local_slots_left_${left} COMMAND windows_unload_host tls-left ${left})
+endforeach()
+add_test(NAME windows.unload.module_in_a_folder_of_its_own
+  COMMAND sh "${windows_dir}/check_own_folder.sh" "${runner}" "$<TARGET_FILE:windows_unload_host>"
+          "$<TARGET_FILE:Parvenix>" "${CMAKE_CURRENT_BINARY_DIR}/windows_own_folder"
+          ${PARVENIX_WINDOWS_CODEC_DLLS})
 
 # The time stamp's date in the order of the user's short-date format.
 add_test(NAME windows.stamps.day_first
