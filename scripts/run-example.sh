@@ -11,4 +11,5 @@ cmake -S . -B build/example -G Ninja -DCMAKE_BUILD_TYPE=Release \
   { cat build/example.configure.log; exit 1; }
 cmake --build build/example --target parvenix_demo
 mkdir -p build/example/out
-cd build/example/out && ../examples/parvenix_demo
+cd build/example/out
+../examples/parvenix_demo
