@@ -197,6 +197,30 @@ TEST_F(LogFileTest, PathWithoutRoomForTheSuffixStillTrimsThroughItsOwnTemporaryF
             1);
 }
 
+TEST_F(LogFileTest, PathThatDoesNotFitWholeIsTheBareFileName) {
+  // "<directory>/ExceptionLog.txt" fits in 271 characters up to a directory of
+  // 254; beyond, a path cut to that size would name another file ("Exceptio")
+  // or the directory itself, and the bare name writes to the directory of the
+  // moment instead.
+  const size_t name_length = std::string("/ExceptionLog.txt").size();
+  for (size_t length = 250; length <= 272; ++length) {
+    SCOPED_TRACE("a directory of " + std::to_string(length) + " characters");
+    ASSERT_LT(dir_.path().size() + 1, length);
+    const std::string dir = dir_.path() + "/" + std::string(length - dir_.path().size() - 1, 'd');
+    ASSERT_TRUE(std::filesystem::create_directory(dir));
+    ScopedChdir here(dir);
+    LogFile log("ExceptionLog.txt");
+    EXPECT_EQ(std::string(log.path()),
+              length + name_length <= 271 ? dir + "/ExceptionLog.txt" : "ExceptionLog.txt");
+    const std::time_t from = StampClockNow();
+    EXPECT_TRUE(log.Write(true, "not lost"));
+    EXPECT_TRUE(LogHolds(dir, {Stamped("not lost")}, from));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir),
+                            std::filesystem::directory_iterator()),
+              1);
+  }
+}
+
 TEST_F(LogFileTest, DirectAppendsRacingTrimsAreAllKept) {
   // A kept size beyond any file keeps every line, so each trim rewrites the
   // whole log: an append that went to the old file would be missing.
