@@ -14,6 +14,8 @@ set(CMAKE_CROSSCOMPILING_EMULATOR "${PROJECT_BINARY_DIR}/wine-run.sh")
 #   the *LargeStepsPastTwoGiB and *FarRowsTakeTheirOffsetsAtPointerWidth
 #     cases: a 32-bit process has no room to lay out rows that far apart;
 #   Library/DateTime: it sets the time zone through setenv and reads timegm;
+#   Library/LogFileProcesses: it forks, lowers the file-size limit and takes
+#     write permission away from a folder;
 #   the three LogFileTest cases that compare the log's path with the
 #     directory's POSIX spelling (here it is "Z:\tmp\..."), the second and
 #     third to make it of a given length;
@@ -29,6 +31,7 @@ set(CMAKE_CROSSCOMPILING_EMULATOR "${PROJECT_BINARY_DIR}/wine-run.sh")
 #     the stamps under two locales.
 set(PARVENIX_WINDOWS_EXCLUDED_TESTS
   Library/DateTime_test.cpp
+  Library/LogFileProcesses_test.cpp
   Library/StartupObjects_test.cpp
   codec_service/JpegDecoderErrors_test.cpp
   codec_service/JpegDecoderThreads_test.cpp

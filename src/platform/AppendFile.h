@@ -26,7 +26,8 @@ struct FileHold {
 };
 
 // Holds the existing file at `path`, after the appends under way have
-// finished. False when the file cannot be opened; where the system cannot
+// finished; when another trim replaced the file meanwhile, the one that now
+// has the name. False when the file cannot be opened; where the system cannot
 // hold files, true with a hold that keeps nothing off.
 bool HoldFile(const char* path, FileHold* hold);
 

@@ -59,10 +59,16 @@ bool AppendToFile(const char* path, const char* bytes, size_t length) {
 }
 
 bool HoldFile(const char* path, FileHold* hold) {
-  const int file = open(path, O_RDONLY | O_CLOEXEC);
+  int file = open(path, O_RDONLY | O_CLOEXEC);
   if (file < 0) return false;
+  // As for an append: a trim of another process may have replaced the file
+  // while we waited, and a hold on the old one keeps no append off the new.
   // Without flock the hold keeps nothing off, and the trim runs unguarded.
-  (void)Lock(file, LOCK_EX);
+  while (Lock(file, LOCK_EX) && !StillAtPath(file, path)) {
+    close(file);
+    file = open(path, O_RDONLY | O_CLOEXEC);
+    if (file < 0) return false;
+  }
   hold->handle = file;
   return true;
 }
