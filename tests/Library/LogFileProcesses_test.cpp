@@ -3,13 +3,17 @@
 // for a full disk, a folder without write permission) costing no more than
 // the line or the trim it hits.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/mman.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <climits>
 #include <cstdint>
+#include <ctime>
 #include <functional>
 #include <string>
 #include <thread>
@@ -17,6 +21,7 @@
 
 #include "Library/Exception.h"
 #include "Library/LogFile.h"
+#include "support/ErrorExitCheck.h"
 #include "support/ExceptionLog.h"
 #include "support/Files.h"
 #include "support/TempDir.h"
@@ -36,6 +41,15 @@ int ExitCode(pid_t child) {
   int status = 0;
   if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
   return WEXITSTATUS(status);
+}
+
+// Lowers this process's file-size limit to `bytes`; a write past it then
+// fails with EFBIG instead of raising SIGXFSZ.
+bool LimitFileSize(rlim_t bytes, rlimit* old) {
+  if (signal(SIGXFSZ, SIG_IGN) == SIG_ERR || getrlimit(RLIMIT_FSIZE, old) != 0) return false;
+  rlimit lowered = *old;
+  lowered.rlim_cur = bytes;
+  return setrlimit(RLIMIT_FSIZE, &lowered) == 0;
 }
 
 TEST(LogFileProcesses, TrimsRacingInSeveralProcessesKeepEveryDirectAppend) {
@@ -85,6 +99,74 @@ TEST(LogFileProcesses, TrimsRacingInSeveralProcessesKeepEveryDirectAppend) {
                                  << " lines, expected " << kAppends + 1;
   }
   munmap(stop, sizeof(int));
+}
+
+// A log of `count` lines of `length` bytes, each ending in `ending`.
+std::string Lines(size_t count, size_t length, const std::string& ending) {
+  std::string text;
+  for (size_t i = 0; i < count; ++i) {
+    std::string line = std::to_string(i) + " ";
+    line.resize(length - ending.size(), 'x');
+    text += line + ending;
+  }
+  return text;
+}
+
+TEST(LogFileProcesses, TrimThatCannotWriteItsTemporaryFileLeavesTheLogAndTheLineIsAppended) {
+  struct Case {
+    const char* name;
+    std::string log;
+    // In the parent, before the child writes.
+    std::function<bool(const std::string& dir)> prepare;
+    // In the child, right before its write.
+    std::function<bool()> refuse;
+    bool temp_left;
+  };
+  const Case cases[] = {
+      {"the folder has no write permission", Lines(8000, 100, "\r\n"),
+       [](const std::string& dir) {
+         // Root writes anywhere: its child drops to "nobody", who must reach
+         // the log and write it, but not the folder.
+         return chmod(dir.c_str(), 0755) == 0 &&
+                chmod((dir + "/logs/ExceptionLog.txt").c_str(), 0666) == 0 &&
+                chmod((dir + "/logs").c_str(), 0555) == 0;
+       },
+       [] { return geteuid() != 0 || (setgid(65534) == 0 && setuid(65534) == 0); }, false},
+      // Lines ending in a bare LF come out of the trim with CR LF, so that its
+      // file would outgrow the log: a limit between the two cuts the trim's
+      // file and leaves room for the line.
+      {"the temporary file cannot be written whole", Lines(400000, 2, "\n"),
+       [](const std::string&) { return true; },
+       [] {
+         rlimit old{};
+         return LimitFileSize(850000, &old);
+       },
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    const std::string logs = dir.File("logs");
+    ASSERT_EQ(mkdir(logs.c_str(), 0755), 0);
+    const std::string path = logs + "/ExceptionLog.txt";
+    WriteFileBytes(path, std::vector<uint8_t>(c.log.begin(), c.log.end()));
+    ASSERT_GT(c.log.size(), static_cast<size_t>(LogFile::kTrimLimit));
+    ASSERT_TRUE(c.prepare(dir.path()));
+    int code;
+    {
+      ScopedChdir here(logs);
+      code = ExitCode(Spawn([&] {
+        if (!c.refuse()) return 1;
+        LogFile log("ExceptionLog.txt");
+        return log.Write(true, "after the failed trim") ? 0 : 2;
+      }));
+    }
+    ASSERT_EQ(chmod(logs.c_str(), 0755), 0);
+    EXPECT_EQ(code, 0);
+    EXPECT_TRUE(HoldsThenLine(path, c.log, "after the failed trim"));
+    // The trim gave up before its renaming: a file that it began stays.
+    EXPECT_EQ(FileExists(path + ".temp"), c.temp_left);
+  }
 }
 
 }  // namespace

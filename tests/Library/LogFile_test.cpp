@@ -17,12 +17,11 @@
 
 #include "Library/Exception.h"
 #include "support/ErrorExitCheck.h"
+#include "support/ExceptionLog.h"
 #include "support/Files.h"
 #include "support/TempDir.h"
 
 namespace {
-
-constexpr size_t kStampedLineExtra = 22 + 2;  // "<date time> " and CR LF
 
 // `count` lines of `length` bytes each, CR LF included, every one different.
 std::string Lines(size_t count, size_t length) {
@@ -48,20 +47,6 @@ std::string KeptLines(const std::string& text, size_t kept) {
 
 void WriteText(const std::string& path, const std::string& text) {
   std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
-}
-
-// The log after one more stamped line: `before` then "<stamp> text\r\n".
-::testing::AssertionResult HoldsThenLine(const std::string& path, const std::string& before,
-                                         const std::string& text) {
-  const std::string log = ReadFileText(path);
-  if (log.size() != before.size() + kStampedLineExtra + text.size())
-    return ::testing::AssertionFailure() << "size " << log.size() << ", expected "
-                                         << before.size() + kStampedLineExtra + text.size();
-  if (log.compare(0, before.size(), before) != 0)
-    return ::testing::AssertionFailure() << "the kept lines differ";
-  if (log.compare(before.size() + 22, std::string::npos, text + "\r\n") != 0)
-    return ::testing::AssertionFailure() << "the new line is not at the end";
-  return ::testing::AssertionSuccess();
 }
 
 class LogFileTest : public ::testing::Test {
