@@ -44,13 +44,16 @@ int ExitCode(pid_t child) {
 }
 
 // Lowers this process's file-size limit to `bytes`; a write past it then
-// fails with EFBIG instead of raising SIGXFSZ.
+// fails with EFBIG instead of raising SIGXFSZ. The old limit comes back with
+// RestoreFileSizeLimit.
 bool LimitFileSize(rlim_t bytes, rlimit* old) {
   if (signal(SIGXFSZ, SIG_IGN) == SIG_ERR || getrlimit(RLIMIT_FSIZE, old) != 0) return false;
   rlimit lowered = *old;
   lowered.rlim_cur = bytes;
   return setrlimit(RLIMIT_FSIZE, &lowered) == 0;
 }
+
+bool RestoreFileSizeLimit(const rlimit& old) { return setrlimit(RLIMIT_FSIZE, &old) == 0; }
 
 TEST(LogFileProcesses, TrimsRacingInSeveralProcessesKeepEveryDirectAppend) {
   // A kept size beyond any file keeps every line, so each trim rewrites the
@@ -99,6 +102,33 @@ TEST(LogFileProcesses, TrimsRacingInSeveralProcessesKeepEveryDirectAppend) {
                                  << " lines, expected " << kAppends + 1;
   }
   munmap(stop, sizeof(int));
+}
+
+TEST(LogFileProcesses, LineCutByAFullDiskCostsOnlyThatLine) {
+  // A file-size limit stands in for the full disk: the long line fits only in
+  // part. The next line comes once the disk has room again, or, short enough,
+  // into the room that the cut line did not take.
+  struct Case {
+    const char* name;
+    bool room_again;
+  };
+  for (const Case& c : {Case{"after room is made", true}, Case{"on the still full disk", false}}) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    const std::string path = dir.File("ExceptionLog.txt");
+    const std::time_t from = StampClockNow();
+    const int code = ExitCode(Spawn([&] {
+      if (!AppendLine(path.c_str(), "first line", true, true)) return 1;
+      rlimit old{};
+      // Room for 40 bytes: the next line's 30, not the long line's 124.
+      if (!LimitFileSize(static_cast<rlim_t>(ReadFileText(path).size()) + 40, &old)) return 2;
+      if (AppendLine(path.c_str(), std::string(100, 'c').c_str(), true, true)) return 3;
+      if (c.room_again && !RestoreFileSizeLimit(old)) return 4;
+      return AppendLine(path.c_str(), "next line", true, true) ? 0 : 5;
+    }));
+    EXPECT_EQ(code, 0);
+    EXPECT_TRUE(LogHolds(dir.path(), {Stamped("first line"), Stamped("next line")}, from));
+  }
 }
 
 // A log of `count` lines of `length` bytes, each ending in `ending`.
