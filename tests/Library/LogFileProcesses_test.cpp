@@ -120,7 +120,7 @@ TEST(LogFileProcesses, LineCutByAFullDiskCostsOnlyThatLine) {
     const int code = ExitCode(Spawn([&] {
       if (!AppendLine(path.c_str(), "first line", true, true)) return 1;
       rlimit old{};
-      // Room for 40 bytes: the next line's 30, not the long line's 124.
+      // Room for 40 bytes: the next line's 33, not the long line's 124.
       if (!LimitFileSize(static_cast<rlim_t>(ReadFileText(path).size()) + 40, &old)) return 2;
       if (AppendLine(path.c_str(), std::string(100, 'c').c_str(), true, true)) return 3;
       if (c.room_again && !RestoreFileSizeLimit(old)) return 4;
