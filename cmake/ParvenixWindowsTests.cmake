@@ -26,8 +26,11 @@ set(CMAKE_CROSSCOMPILING_EMULATOR "${PROJECT_BINARY_DIR}/wine-run.sh")
 #   the *LargeStepsPastTwoGiB and *FarRowsTakeTheirOffsetsAtPointerWidth
 #     cases: a 32-bit process has no room to lay out rows that far apart;
 #   Library/DateTime: it sets the time zone through setenv and reads timegm;
-#   the two LogFileTest cases that compare the log's path with the directory's
-#     POSIX spelling (here it is "Z:\tmp\..."), the second to make it 271 long;
+#   Library/LogFileProcesses: it forks, lowers the file-size limit and takes
+#     write permission away from a folder;
+#   the three LogFileTest cases that compare the log's path with the
+#     directory's POSIX spelling (here it is "Z:\tmp\..."), the second and
+#     third to make it of a given length;
 #   codec_service/Jpeg*: they make their files with cjpeg;
 #   codec_service/Mpeg4Decoder*, Mpeg4EncoderRoundTrip, H264Decoder/
 #     H264DecoderLifecycle, H264DecoderStreams, H264EncoderStream: they run
@@ -40,6 +43,7 @@ set(CMAKE_CROSSCOMPILING_EMULATOR "${PROJECT_BINARY_DIR}/wine-run.sh")
 #     the stamps under two locales.
 set(PARVENIX_WINDOWS_EXCLUDED_TESTS
   Library/DateTime_test.cpp
+  Library/LogFileProcesses_test.cpp
   Library/StartupObjects_test.cpp
   codec_service/JpegDecoderErrors_test.cpp
   codec_service/JpegDecoderThreads_test.cpp
@@ -57,4 +61,4 @@ set(PARVENIX_WINDOWS_EXCLUDED_TESTS
   platform/ShortDateFormats_test.cpp)
 list(TRANSFORM PARVENIX_WINDOWS_EXCLUDED_TESTS PREPEND "${PROJECT_SOURCE_DIR}/tests/")
 set(PARVENIX_TEST_FILTER
-  "-*DeathTest*:*LargeStepsPastTwoGiB*:*FarRowsTakeTheirOffsetsAtPointerWidth*:LogFileTest.PathIsTheDirectoryOfConstruction*:LogFileTest.PathWithoutRoomForTheSuffix*")
+  "-*DeathTest*:*LargeStepsPastTwoGiB*:*FarRowsTakeTheirOffsetsAtPointerWidth*:LogFileTest.PathIsTheDirectoryOfConstruction*:LogFileTest.PathWithoutRoomForTheSuffix*:LogFileTest.PathThatDoesNotFitWhole*")

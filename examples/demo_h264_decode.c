@@ -78,7 +78,7 @@ static int decode_to(const struct demo_stream *stream, int32_t format, const cha
 
 int demo_h264_decode(const struct demo_stream *stream) {
   if (stream->data == NULL || stream->frames == 0) {
-    printf("h264_decode: no H.264 stream to decode (the encoder part is not built yet)\n");
+    printf("h264_decode: skipped, the H.264 encode above gave no stream to decode\n");
     return 0;
   }
   const size_t pixels = (size_t)DEMO_WIDTH * DEMO_HEIGHT;

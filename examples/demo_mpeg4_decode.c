@@ -114,7 +114,7 @@ static int decode_in_format(const struct demo_stream *stream, const struct forma
 
 int demo_mpeg4_decode(const struct demo_stream *stream) {
   if (stream == NULL || stream->data == NULL || stream->frames == 0) {
-    printf("mpeg4_decode: no MPEG-4 stream to decode (the encoder part is not built yet)\n");
+    printf("mpeg4_decode: skipped, the MPEG-4 encode above gave no stream to decode\n");
     return 0;
   }
   const size_t pixels = (size_t)DEMO_WIDTH * DEMO_HEIGHT;

@@ -143,12 +143,15 @@ PX_API void PX_CALL PX_Decoder_ExitDecoder(void *object, int32_t type);
  * size, or when memory runs out.
  *
  * MPEG-4: hand over the stream's frames in order, the stream headers (VOS,
- * VOL) with the first picture or before it. `flip` writes the rows bottom
- * row first (for I420, each plane's rows); `postprocessing` 0 or 1 is none,
- * 2 to 4 deblocks luma, any other value luma and chroma. For an odd width or
- * height, I420 is Y, then Cb and Cr of (width / 2) x (height / 2) each, and
- * the rest of the (3 x width x height) / 2 bytes is zero; the packed formats
- * leave the last column (odd width) and the last row (odd height) zero.
+ * VOL) with the first picture or before it. A stream with B-frames holds its
+ * first picture back, as an H.264 one does: the first call returns false,
+ * and each later call gives the next picture in display order. `flip`
+ * writes the rows bottom row first (for I420, each plane's rows);
+ * `postprocessing` 0 or 1 is none, 2 to 4 deblocks luma, any other value
+ * luma and chroma. For an odd width or height, I420 is Y, then Cb and Cr of
+ * (width / 2) x (height / 2) each, and the rest of the (3 x width x height)
+ * / 2 bytes is zero; the packed formats leave the last column (odd width)
+ * and the last row (odd height) zero.
  * A frame that carries no picture of its own (stream headers alone, an empty
  * frame, length 0) gives the previous picture again, as it was written, and
  * returns true; before the first picture it returns false. From stream

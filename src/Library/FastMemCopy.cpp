@@ -57,6 +57,7 @@ uint32_t ReadCpuFeaturesEdx() {
 #endif
 }
 
+// Fills FastMemCopyTable for this processor, once, at load.
 PX_LOAD_FUNCTION(PX_LOAD_ORDER_FAST_COPY) void InitFastMemCopy() {
   ChooseFastMemCopyKernels(ReadCpuFeaturesEdx(), FastMemCopyTable);
 }

@@ -27,7 +27,7 @@ constexpr int32_t kFastMemCopySlots = 4;
 constexpr int32_t kFastMemCopyThreshold = 144;
 
 // The kernel table: memcpy in every slot until `InitFastMemCopy` has run at
-// load; never changed afterwards.
+// load, as the library's last static initialiser; never changed afterwards.
 extern MemCopyKernel FastMemCopyTable[kFastMemCopySlots];
 
 // The slot a copy of `count` bytes between these pointers runs through.
@@ -45,9 +45,5 @@ void ChooseFastMemCopyKernels(uint32_t features_edx, MemCopyKernel table[kFastMe
 
 // The EDX word of CPUID leaf 1 of this processor; 0 where there is no CPUID.
 uint32_t ReadCpuFeaturesEdx();
-
-// Fills `FastMemCopyTable` for this processor; runs once at load, as the
-// library's last static initialiser.
-void InitFastMemCopy();
 
 #endif

@@ -52,8 +52,14 @@ bool WriteTextLine(std::FILE* file, const char* line) {
 }  // namespace
 
 LogFile::LogFile(const char* file_name) : lock_("LogFile", true), write_count_(0) {
-  if (!ReadCurrentDirectory(path_, kPathSize)) ZeroStr(path_, __FILE__, __LINE__);
-  AppendPath(path_, file_name, kPathSize);
+  // Joined with room for one character more than a path may hold, so that a
+  // join that had to be cut shows as too long: a cut path would name another
+  // file, or the directory itself. One that does not fit whole is the bare
+  // name, looked up in the current directory of each write.
+  char joined[kPathSize + 1];
+  if (!ReadCurrentDirectory(joined, kPathSize)) ZeroStr(joined, __FILE__, __LINE__);
+  AppendPath(joined, file_name, kPathSize + 1);
+  StrCopy(path_, StrLen(joined, __FILE__, __LINE__) < kPathSize ? joined : file_name, kPathSize);
 }
 
 LogFile::~LogFile() {}

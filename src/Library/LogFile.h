@@ -18,8 +18,8 @@ class LogFile {
   static constexpr uint32_t kWritesPerTrim = 100;
 
   // The path is the current directory of this moment joined with
-  // `file_name`; the file alone when the directory cannot be read or does not
-  // fit. The file is not touched.
+  // `file_name`; the file alone when the directory cannot be read or the
+  // joined path does not fit whole in 271 characters. The file is not touched.
   explicit LogFile(const char* file_name);
   virtual ~LogFile();
   LogFile(const LogFile&) = delete;

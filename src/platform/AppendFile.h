@@ -14,8 +14,9 @@
 
 // Appends `length` bytes to the file at `path` in one write, creating the file
 // when it is missing; lines that several threads or processes append at once
-// never overwrite or split each other. True when every byte was written and
-// the file closed.
+// never overwrite or split each other. Bytes that cannot all be written (a
+// full disk) are taken out again, so that the next append starts where this
+// one did. True when every byte was written and the file closed.
 bool AppendToFile(const char* path, const char* bytes, size_t length);
 
 // A trim's hold on one file; appends to that file wait until it is released.
@@ -26,7 +27,8 @@ struct FileHold {
 };
 
 // Holds the existing file at `path`, after the appends under way have
-// finished. False when the file cannot be opened; where the system cannot
+// finished; when another trim replaced the file meanwhile, the one that now
+// has the name. False when the file cannot be opened; where the system cannot
 // hold files, true with a hold that keeps nothing off.
 bool HoldFile(const char* path, FileHold* hold);
 

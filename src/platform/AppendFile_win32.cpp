@@ -52,23 +52,39 @@ void GivePathMutex(HANDLE mutex) {
   CloseHandle(mutex);
 }
 
+// Sets the file at `path` back to `size` bytes; append access cannot.
+bool CutBack(const char* path, LARGE_INTEGER size) {
+  const HANDLE file = CreateFileA(path, GENERIC_WRITE, kShareAll, nullptr, OPEN_EXISTING,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  const bool cut = SetFilePointerEx(file, size, nullptr, FILE_BEGIN) != FALSE &&
+                   SetEndOfFile(file) != FALSE;
+  return CloseHandle(file) != FALSE && cut;
+}
+
 }  // namespace
 
 bool AppendToFile(const char* path, const char* bytes, size_t length) {
   // Appends take turns too: append access alone does not keep writes that
-  // race whole on every implementation of the system.
+  // race whole on every implementation of the system, and one cut short can
+  // then take its piece back without taking another append's line with it.
   const HANDLE mutex = TakePathMutex(path);
-  const HANDLE file = CreateFileA(path, FILE_APPEND_DATA, kShareAll, nullptr, OPEN_ALWAYS,
-                                  FILE_ATTRIBUTE_NORMAL, nullptr);
+  const HANDLE file = CreateFileA(path, FILE_APPEND_DATA | FILE_READ_ATTRIBUTES, kShareAll,
+                                  nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) {
     GivePathMutex(mutex);
     return false;
   }
+  LARGE_INTEGER before{};
+  const bool measured = mutex != nullptr && GetFileSizeEx(file, &before) != FALSE;
   DWORD written = 0;
   const bool wrote = length <= MAXDWORD &&
                      WriteFile(file, bytes, static_cast<DWORD>(length), &written, nullptr) != FALSE &&
                      written == length;
   const bool closed = CloseHandle(file) != FALSE;
+  // A full disk keeps the piece that fitted, and the next line would follow
+  // right behind it: the cut line goes, so that it costs only itself.
+  if (!wrote && measured) (void)CutBack(path, before);
   GivePathMutex(mutex);
   return wrote && closed;
 }

@@ -1,7 +1,9 @@
 // Order of the library's load-time objects. The linker runs initialisers of a
 // lower priority first and destroys in the reverse order; every static object
 // of the library with a dynamic initialiser carries one of these, so that none
-// depends on the order in which the object files were linked.
+// depends on the order in which the object files were linked. A load function
+// is declared only where it is defined: GCC takes the priority from a
+// function's first declaration and drops one given only at its definition.
 #ifndef PARVENIX_PLATFORM_LOAD_ORDER_H
 #define PARVENIX_PLATFORM_LOAD_ORDER_H
 

@@ -17,12 +17,11 @@
 
 #include "Library/Exception.h"
 #include "support/ErrorExitCheck.h"
+#include "support/ExceptionLog.h"
 #include "support/Files.h"
 #include "support/TempDir.h"
 
 namespace {
-
-constexpr size_t kStampedLineExtra = 22 + 2;  // "<date time> " and CR LF
 
 // `count` lines of `length` bytes each, CR LF included, every one different.
 std::string Lines(size_t count, size_t length) {
@@ -48,20 +47,6 @@ std::string KeptLines(const std::string& text, size_t kept) {
 
 void WriteText(const std::string& path, const std::string& text) {
   std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
-}
-
-// The log after one more stamped line: `before` then "<stamp> text\r\n".
-::testing::AssertionResult HoldsThenLine(const std::string& path, const std::string& before,
-                                         const std::string& text) {
-  const std::string log = ReadFileText(path);
-  if (log.size() != before.size() + kStampedLineExtra + text.size())
-    return ::testing::AssertionFailure() << "size " << log.size() << ", expected "
-                                         << before.size() + kStampedLineExtra + text.size();
-  if (log.compare(0, before.size(), before) != 0)
-    return ::testing::AssertionFailure() << "the kept lines differ";
-  if (log.compare(before.size() + 22, std::string::npos, text + "\r\n") != 0)
-    return ::testing::AssertionFailure() << "the new line is not at the end";
-  return ::testing::AssertionSuccess();
 }
 
 class LogFileTest : public ::testing::Test {
@@ -195,6 +180,30 @@ TEST_F(LogFileTest, PathWithoutRoomForTheSuffixStillTrimsThroughItsOwnTemporaryF
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(long_dir),
                           std::filesystem::directory_iterator()),
             1);
+}
+
+TEST_F(LogFileTest, PathThatDoesNotFitWholeIsTheBareFileName) {
+  // "<directory>/ExceptionLog.txt" fits in 271 characters up to a directory of
+  // 254; beyond, a path cut to that size would name another file ("Exceptio")
+  // or the directory itself, and the bare name writes to the directory of the
+  // moment instead.
+  const size_t name_length = std::string("/ExceptionLog.txt").size();
+  for (size_t length = 250; length <= 272; ++length) {
+    SCOPED_TRACE("a directory of " + std::to_string(length) + " characters");
+    ASSERT_LT(dir_.path().size() + 1, length);
+    const std::string dir = dir_.path() + "/" + std::string(length - dir_.path().size() - 1, 'd');
+    ASSERT_TRUE(std::filesystem::create_directory(dir));
+    ScopedChdir here(dir);
+    LogFile log("ExceptionLog.txt");
+    EXPECT_EQ(std::string(log.path()),
+              length + name_length <= 271 ? dir + "/ExceptionLog.txt" : "ExceptionLog.txt");
+    const std::time_t from = StampClockNow();
+    EXPECT_TRUE(log.Write(true, "not lost"));
+    EXPECT_TRUE(LogHolds(dir, {Stamped("not lost")}, from));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir),
+                            std::filesystem::directory_iterator()),
+              1);
+  }
 }
 
 TEST_F(LogFileTest, DirectAppendsRacingTrimsAreAllKept) {

@@ -29,11 +29,14 @@ const std::vector<std::string> kBuilt = {
     "GSemaphore 3", "GSemaphore 4", "LibraryInit",   "debug_trace_s", "r_trace_s",
     "inst_s",       "list"};
 
-// The events of a whole load and unload: each object built in order, then
-// each destroyed in the reverse order.
+// What the hooked module reports of a whole load and unload: the codec
+// service's semaphores, each object built in order, the conversion level, the
+// fast copy's kernels, and the module entry last; then the entry's detach and
+// each object destroyed in the reverse order.
 std::vector<std::string> LoadAndUnloadEvents() {
-  std::vector<std::string> events;
+  std::vector<std::string> events = {"+xvid_s", "+vcm_s", "+h264_decoder_class_s"};
   for (const std::string& name : kBuilt) events.push_back("+" + name);
+  events.insert(events.end(), {"+colour level", "+fast copy", "+DllMain", "-DllMain"});
   for (auto it = kBuilt.rbegin(); it != kBuilt.rend(); ++it) events.push_back("-" + *it);
   return events;
 }
@@ -137,10 +140,16 @@ TEST(StartupObjects, LoadAndUnloadWithoutACallLeaveNoFile) {
     const HostRun run = RunHost(dir.path(), module, "idle");
     EXPECT_EQ(run.exit_code, 0);
     EXPECT_TRUE(FilesIn(dir.path()).empty());
-    if (std::string(module) == PARVENIX_HOOKED_MODULE) {
-      EXPECT_EQ(run.events, LoadAndUnloadEvents());
-    }
   }
+}
+
+TEST(StartupObjects, LoadRunsItsStepsInOrderAndTheModuleEntryLast) {
+  // The module as it is linked: the order must not hang on the order of its
+  // object files.
+  TempDir dir;
+  const HostRun run = RunHost(dir.path(), PARVENIX_HOOKED_MODULE, "idle");
+  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_EQ(run.events, LoadAndUnloadEvents());
 }
 
 TEST(StartupObjects, ErrorExitDuringTheUnloadDestroysNothingTwice) {

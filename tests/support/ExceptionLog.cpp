@@ -29,3 +29,18 @@ std::string StampedLinePattern(const std::string& text) {
       DateOrder == 0 ? "[0-9]{4}/[0-9]{2}/[0-9]{2}" : "[0-9]{2}/[0-9]{2}/[0-9]{4}";
   return "^<" + date + " [0-9]{2}:[0-9]{2}:[0-9]{2}> " + literal + "$";
 }
+
+::testing::AssertionResult HoldsThenLine(const std::string& path, const std::string& before,
+                                         const std::string& text) {
+  constexpr size_t kStamp = 22;  // "<date time> "
+  const std::string log = ReadFileText(path);
+  if (log.size() != before.size() + kStamp + text.size() + 2)
+    return ::testing::AssertionFailure() << "size " << log.size() << ", expected "
+                                         << before.size() + kStamp + text.size() + 2;
+  if (log.compare(0, before.size(), before) != 0)
+    return ::testing::AssertionFailure() << "the kept lines differ";
+  if (log[before.size()] != '<' || log.compare(before.size() + kStamp - 2, 2, "> ") != 0 ||
+      log.compare(before.size() + kStamp, std::string::npos, text + "\r\n") != 0)
+    return ::testing::AssertionFailure() << "the new line is not at the end";
+  return ::testing::AssertionSuccess();
+}

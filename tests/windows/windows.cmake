@@ -93,6 +93,14 @@ target_compile_options(windows_c_host PRIVATE -Wall -Wextra -Wpedantic -Werror)
 target_link_libraries(windows_c_host PRIVATE Parvenix)
 add_test(NAME windows.c_host_import_library COMMAND windows_c_host)
 
+# A line cut short by a full disk costs only itself.
+add_executable(windows_cut_line_host "${windows_dir}/cut_line_host.cpp")
+parvenix_warnings(windows_cut_line_host)
+target_link_libraries(windows_cut_line_host PRIVATE parvenix_objects)
+add_test(NAME windows.cut_line
+  COMMAND sh "${windows_dir}/check_cut_line.sh" "${runner}" "$<TARGET_FILE:windows_cut_line_host>"
+          "${CMAKE_CURRENT_BINARY_DIR}/windows_cut_line")
+
 # The same bytes as the Linux module: its host, built by scripts/test-windows.sh.
 set(PARVENIX_LINUX_REFERENCE_HOST "" CACHE FILEPATH
   "The Linux build's windows_reference_host, for comparing the two modules' bytes")
