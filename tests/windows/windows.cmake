@@ -28,16 +28,19 @@ set(runner "${CMAKE_CROSSCOMPILING_EMULATOR}")
 add_test(NAME windows.exports
   COMMAND sh "${windows_dir}/check_exports.sh" "${CMAKE_OBJDUMP}" "$<TARGET_FILE:Parvenix>")
 
-# The host finds the functions at run time. Its own code keeps the 16-byte
-# stack alignment that GCC assumes, so that a stack it misaligns on purpose
-# reaches the module as it is.
-list(APPEND windows_host_sources ${windows_scenario_sources} "${windows_dir}/ModuleLoader.cpp")
-add_executable(windows_module_host "${windows_dir}/module_host.cpp" ${windows_host_sources})
-parvenix_warnings(windows_module_host)
-target_include_directories(windows_module_host PRIVATE
-  "${CMAKE_CURRENT_SOURCE_DIR}" "${PROJECT_SOURCE_DIR}/examples" "${PROJECT_SOURCE_DIR}/include")
+# A host that loads Parvenix.dll and finds the functions at run time.
+function(parvenix_windows_host target source)
+  add_executable(${target} "${source}" ${windows_scenario_sources} "${windows_dir}/ModuleLoader.cpp")
+  parvenix_warnings(${target})
+  target_include_directories(${target} PRIVATE
+    "${CMAKE_CURRENT_SOURCE_DIR}" "${PROJECT_SOURCE_DIR}/examples" "${PROJECT_SOURCE_DIR}/include")
+  add_dependencies(${target} Parvenix)
+endfunction()
+
+# Its own code keeps the 16-byte stack alignment that GCC assumes, so that a
+# stack it misaligns on purpose reaches the module as it is.
+parvenix_windows_host(windows_module_host "${windows_dir}/module_host.cpp")
 target_compile_options(windows_module_host PRIVATE -mincoming-stack-boundary=4)
-add_dependencies(windows_module_host Parvenix)
 set(host "$<TARGET_FILE:windows_module_host>")
 
 # Loaded, used without a fault and unloaded, the module leaves no file behind.
@@ -58,11 +61,7 @@ add_test(NAME windows.host.misuse
 # Loaded and unloaded again and again, the module gives back every
 # thread-local slot, handle and byte it took; it also loads when the host has
 # left it no thread-local slot, and from a folder of its own.
-add_executable(windows_unload_host "${windows_dir}/unload_host.cpp" ${windows_host_sources})
-parvenix_warnings(windows_unload_host)
-target_include_directories(windows_unload_host PRIVATE
-  "${CMAKE_CURRENT_SOURCE_DIR}" "${PROJECT_SOURCE_DIR}/examples" "${PROJECT_SOURCE_DIR}/include")
-add_dependencies(windows_unload_host Parvenix)
+parvenix_windows_host(windows_unload_host "${windows_dir}/unload_host.cpp")
 add_test(NAME windows.unload.two_thousand_cycles
   COMMAND sh -c "rm -rf \"$2\" && mkdir -p \"$2\" && exec \"$0\" \"$1\" cycles 2000 \"$2\""
           "${runner}" "$<TARGET_FILE:windows_unload_host>" "${CMAKE_CURRENT_BINARY_DIR}/windows_unload_cycles")
