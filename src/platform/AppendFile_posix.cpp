@@ -10,20 +10,22 @@
 
 namespace {
 
-int OpenForAppend(const char* path) {
-  int file;
+// Runs `call` again while a signal interrupts it; its last result.
+template <typename Call>
+int Retrying(Call call) {
+  int result;
   do {
-    file = open(path, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
-  } while (file < 0 && errno == EINTR);
-  return file;
+    result = call();
+  } while (result < 0 && errno == EINTR);
+  return result;
+}
+
+int Open(const char* path, int flags) {
+  return Retrying([&] { return open(path, flags | O_CLOEXEC, 0666); });
 }
 
 bool Lock(int file, int operation) {
-  int result;
-  do {
-    result = flock(file, operation);
-  } while (result != 0 && errno == EINTR);
-  return result == 0;
+  return Retrying([&] { return flock(file, operation); }) == 0;
 }
 
 // True when `file` is still the file that `path` names.
@@ -33,32 +35,29 @@ bool StillAtPath(int file, const char* path) {
   return opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
 }
 
-// Sets the file back to `size` bytes.
-bool CutBack(int file, off_t size) {
-  int result;
-  do {
-    result = ftruncate(file, size);
-  } while (result != 0 && errno == EINTR);
-  return result == 0;
+// Opens the file at `path` and holds it exclusively; -1 when it cannot be
+// opened. A trim, of this process or another, may replace the file while we
+// wait, and a hold on the old one keeps nothing off the new: each turn of
+// the loop follows one such trim. There is no bound, since giving up would
+// write into, or trim, a file that is gone. `locked` tells whether the hold
+// was had: a file system without flock gets the file unguarded.
+int OpenHeldAtPath(const char* path, int flags, bool* locked) {
+  int file = Open(path, flags);
+  while (file >= 0 && (*locked = Lock(file, LOCK_EX)) && !StillAtPath(file, path)) {
+    close(file);
+    file = Open(path, flags);
+  }
+  return file;
 }
 
 }  // namespace
 
 bool AppendToFile(const char* path, const char* bytes, size_t length) {
-  int file = OpenForAppend(path);
+  // Appends take turns, like a trim's hold: one cut short can then take its
+  // piece back without taking another append's line with it.
+  bool locked = false;
+  const int file = OpenHeldAtPath(path, O_WRONLY | O_APPEND | O_CREAT, &locked);
   if (file < 0) return false;
-  // Appends take turns, each under an exclusive lock, like a trim's hold:
-  // one cut short can then take its piece back without taking another
-  // append's line with it. Each turn of the loop follows one trim that
-  // replaced the file while we waited; there is no bound, since giving up
-  // would write into a file that is gone. A file system without flock gets
-  // the append unguarded.
-  bool locked;
-  while ((locked = Lock(file, LOCK_EX)) && !StillAtPath(file, path)) {
-    close(file);
-    file = OpenForAppend(path);
-    if (file < 0) return false;
-  }
   struct stat before {};
   const bool measured = locked && fstat(file, &before) == 0;
   size_t written = 0;
@@ -71,23 +70,17 @@ bool AppendToFile(const char* path, const char* bytes, size_t length) {
   const bool wrote = written == length;
   // A full disk keeps the piece that fitted, and the next line would follow
   // right behind it: the cut line goes, so that it costs only itself.
-  if (!wrote && written > 0 && measured) (void)CutBack(file, before.st_size);
+  if (!wrote && written > 0 && measured)
+    (void)Retrying([&] { return ftruncate(file, before.st_size); });
   // Closing releases the lock.
   const bool closed = close(file) == 0;
   return wrote && closed;
 }
 
 bool HoldFile(const char* path, FileHold* hold) {
-  int file = open(path, O_RDONLY | O_CLOEXEC);
+  bool locked = false;
+  const int file = OpenHeldAtPath(path, O_RDONLY, &locked);
   if (file < 0) return false;
-  // As for an append: a trim of another process may have replaced the file
-  // while we waited, and a hold on the old one keeps no append off the new.
-  // Without flock the hold keeps nothing off, and the trim runs unguarded.
-  while (Lock(file, LOCK_EX) && !StillAtPath(file, path)) {
-    close(file);
-    file = open(path, O_RDONLY | O_CLOEXEC);
-    if (file < 0) return false;
-  }
   hold->handle = file;
   return true;
 }

@@ -33,10 +33,20 @@ struct Holdings {
   size_t committed_private;
 };
 
-int FreeTlsSlots() {
+// Every thread-local slot that is still free.
+std::vector<DWORD> TakeAllTlsSlots() {
   std::vector<DWORD> taken;
   for (DWORD slot; (slot = TlsAlloc()) != TLS_OUT_OF_INDEXES;) taken.push_back(slot);
-  for (DWORD slot : taken) TlsFree(slot);
+  return taken;
+}
+
+void GiveBack(const std::vector<DWORD>& slots) {
+  for (DWORD slot : slots) TlsFree(slot);
+}
+
+int FreeTlsSlots() {
+  const std::vector<DWORD> taken = TakeAllTlsSlots();
+  GiveBack(taken);
   return static_cast<int>(taken.size());
 }
 
@@ -140,8 +150,7 @@ int Cycles(int count, const std::string& dir) {
 }
 
 int TlsLeft(int left) {
-  std::vector<DWORD> taken;
-  for (DWORD slot; (slot = TlsAlloc()) != TLS_OUT_OF_INDEXES;) taken.push_back(slot);
+  std::vector<DWORD> taken = TakeAllTlsSlots();
   for (int i = 0; i < left && !taken.empty(); ++i) {
     TlsFree(taken.back());
     taken.pop_back();
@@ -157,7 +166,7 @@ int TlsLeft(int left) {
     std::printf("with %d thread-local slots free, the module loaded and ran: %d failed\n", left,
                 failures);
   }
-  for (DWORD slot : taken) TlsFree(slot);
+  GiveBack(taken);
   return failures == 0 ? 0 : 1;
 }
 
